@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the program (release configuration) into build/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TESTS=OFF
+cmake --build build -j"$(nproc)" --target tarnwick

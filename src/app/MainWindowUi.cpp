@@ -1,0 +1,299 @@
+#include "MainWindowUi.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QWidget* page(const char* name)
+{
+    auto* w = named(new QWidget, name);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    return w;
+}
+
+QsciScintilla* editor(const char* name, QWidget* parent)
+{
+    auto* e = named(new QsciScintilla(parent), name);
+    e->setUtf8(true);
+    return e;
+}
+
+QToolButton* stripButton(const char* name, QWidget* parent)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+void MainWindowUi::setupUi(QMainWindow* window)
+{
+    window->setObjectName(QStringLiteral("AppMain"));
+    setupActions(window);
+
+    auto* central = new QWidget(window);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* mainSplitter = named(new QSplitter(Qt::Horizontal, central), "SplitterMain");
+    layout->addWidget(mainSplitter);
+    setupLeftPanel(mainSplitter);
+    setupRightArea(mainSplitter);
+    mainSplitter->setStretchFactor(0, 0);
+    mainSplitter->setStretchFactor(1, 1);
+    mainSplitter->setCollapsible(0, false);
+
+    auto* outer = new QWidget(window);
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(0, 0, 0, 0);
+    outerLayout->setSpacing(0);
+    outerLayout->addWidget(central, 1);
+    ScrollFind = named(new QScrollArea(outer), "ScrollFind");
+    ScrollFind->setWidgetResizable(true);
+    ScrollFind->setMaximumHeight(160);
+    ScrollFind->hide();
+    outerLayout->addWidget(ScrollFind);
+    window->setCentralWidget(outer);
+
+    auto* status = named(new QStatusBar(window), "StatusBar");
+    LabelPosicao = named(new QLabel(status), "LabelPosicao");
+    LabelPosicao->setMinimumWidth(90);
+    status->addWidget(LabelPosicao);
+    window->setStatusBar(status);
+
+    setupMenus(window);
+}
+
+void MainWindowUi::setupActions(QMainWindow* window)
+{
+    auto make = [window](const char* name, const QString& text, const QKeySequence& key = {}) {
+        auto* a = named(new QAction(text, window), name);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        window->addAction(a);
+        return a;
+    };
+    QStyle* style = window->style();
+    ActionDataBase = make("ActionDataBase", QStringLiteral("&DataBase"));
+    ActionDataBase->setIcon(style->standardIcon(QStyle::SP_DriveNetIcon));
+    ActionExportAll = make("ActionExportAll", QStringLiteral("&Export all selected datasets"));
+    ActionClose = make("ActionClose", QStringLiteral("Exit"));
+    ActionFind = make("ActionFind", QStringLiteral("New Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionFindNext = make("ActionFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    ActionCommit = make("ActionCommit", QStringLiteral("&Commit"));
+    ActionCommit->setIcon(style->standardIcon(QStyle::SP_DialogApplyButton));
+    ActionRollback = make("ActionRollback", QStringLiteral("&Rollback"));
+    ActionRollback->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
+    ActionExecute = make("ActionExecute", QStringLiteral("Execute"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    ActionExecute->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
+    ActionUpdate = make("ActionUpdate", QStringLiteral("&Update"), QKeySequence(Qt::Key_F5));
+    ActionUpdate->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
+    ActionDetails = make("ActionDetails", QStringLiteral("&Details"));
+    ActionDetails->setCheckable(true);
+    mDetails = ActionDetails;
+    InternalTables1 = make("InternalTables1", QStringLiteral("&Internal Tables"));
+    InternalTables1->setCheckable(true);
+    ActionMetadataDatabase = make("ActionMetadataDatabase", QStringLiteral("&Metadata Database"));
+    ActionAbout = make("ActionAbout", QStringLiteral("About"));
+}
+
+void MainWindowUi::setupMenus(QMainWindow* window)
+{
+    QMenuBar* bar = window->menuBar();
+    MenuFile = named(bar->addMenu(QStringLiteral("&File")), "MenuFile");
+    auto* managerItem = MenuFile->addAction(QStringLiteral("&DataBase Manager"));
+    managerItem->setObjectName(QStringLiteral("mDataBaseManager"));
+    QObject::connect(managerItem, &QAction::triggered, ActionDataBase, &QAction::trigger);
+    MenuFile->addAction(ActionExportAll);
+    MenuFile->addSeparator();
+    MenuFile->addAction(ActionClose);
+
+    MenuEdit = named(bar->addMenu(QStringLiteral("&Edit")), "MenuEdit");
+    MenuEdit->addAction(ActionFind);
+    MenuEdit->addAction(ActionFindNext);
+    MenuEdit->addSeparator();
+    MenuEdit->addAction(ActionCommit);
+    MenuEdit->addAction(ActionRollback);
+    MenuEdit->addAction(ActionExecute);
+    MenuEdit->addAction(ActionUpdate);
+
+    MenuView = named(bar->addMenu(QStringLiteral("&View")), "MenuView");
+    MenuView->addAction(ActionDetails);
+    MenuView->addAction(InternalTables1);
+    MenuView->addAction(ActionMetadataDatabase);
+
+    MenuAbout = named(bar->addMenu(QStringLiteral("&About")), "MenuAbout");
+    MenuAbout->addAction(ActionAbout);
+}
+
+void MainWindowUi::setupLeftPanel(QWidget* parent)
+{
+    ScrollBoxFixed = named(new QFrame(parent), "ScrollBoxFixed");
+    ScrollBoxFixed->setMinimumWidth(200);
+    auto* layout = new QVBoxLayout(ScrollBoxFixed);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+
+    auto* strip = named(new QWidget(ScrollBoxFixed), "PanelButtons");
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(1);
+    BtnDatabases = stripButton("BtnDatabases", strip);
+    BtnDatabases->setDefaultAction(ActionDataBase);
+    PopupDB = named(new QMenu(BtnDatabases), "PopupDB");
+    BtnDatabases->setMenu(PopupDB);
+    BtnDatabases->setPopupMode(QToolButton::MenuButtonPopup);
+    BtnExportTo = stripButton("BtnExportTo", strip);
+    BtnExportTo->setText(QStringLiteral("Export"));
+    BtnExportTo->setToolTip(QStringLiteral("Export"));
+    BtnExportTo->setIcon(strip->style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BtnUpdate = stripButton("BtnUpdate", strip);
+    BtnUpdate->setDefaultAction(ActionUpdate);
+    BtnExecute = stripButton("BtnExecute", strip);
+    BtnExecute->setDefaultAction(ActionExecute);
+    BtnCommit = stripButton("BtnCommit", strip);
+    BtnCommit->setDefaultAction(ActionCommit);
+    BtnCommit->setText(QStringLiteral("Ok"));
+    BtnRollback = stripButton("BtnRollback", strip);
+    BtnRollback->setDefaultAction(ActionRollback);
+    BtnRollback->setText(QStringLiteral("Canc"));
+    for (QToolButton* b : {BtnDatabases, BtnExportTo, BtnUpdate, BtnExecute, BtnCommit, BtnRollback})
+        stripLayout->addWidget(b);
+    stripLayout->addStretch(1);
+    layout->addWidget(strip);
+
+    auto* box = named(new QFrame(ScrollBoxFixed), "PanelConnection");
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(4, 2, 4, 2);
+    boxLayout->setSpacing(0);
+    LabelDBName = named(new QLabel(box), "LabelDBName");
+    QFont bold = LabelDBName->font();
+    bold.setBold(true);
+    LabelDBName->setFont(bold);
+    LabelDBString = named(new QLabel(box), "LabelDBString");
+    LabelDBString->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    boxLayout->addWidget(LabelDBName);
+    boxLayout->addWidget(LabelDBString);
+    layout->addWidget(box);
+
+    PageControlPrincipal = named(new QTabWidget(ScrollBoxFixed), "PageControlPrincipal");
+    setupTablesTab();
+    TabSheetDomains = page("TabSheetDomains");
+    TabSheetGenerators = page("TabSheetGenerators");
+    TabSheetStoredProcedures = page("TabSheetStoredProcedures");
+    PageControlPrincipal->addTab(TabSheetDomains, QStringLiteral("Domains"));
+    PageControlPrincipal->addTab(TabSheetGenerators, QStringLiteral("Generators"));
+    PageControlPrincipal->addTab(TabSheetStoredProcedures, QStringLiteral("Stored Procedures"));
+    layout->addWidget(PageControlPrincipal, 1);
+}
+
+void MainWindowUi::setupTablesTab()
+{
+    TabSheetTables = named(new QWidget, "TabSheetTables");
+    auto* layout = new QVBoxLayout(TabSheetTables);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    comboFilter = named(new QComboBox(TabSheetTables), "comboFilter");
+    comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
+                           QStringLiteral("Filter on the Tables (contem)"), QStringLiteral("Filter on the Field")});
+    comboFilter->setCurrentIndex(-1);
+    EditFilter = named(new QLineEdit(TabSheetTables), "EditFilter");
+    LabelTables = named(new QLabel(TabSheetTables), "LabelTables");
+    layout->addWidget(comboFilter);
+    layout->addWidget(EditFilter);
+    layout->addWidget(LabelTables);
+
+    SplitterTables = named(new QSplitter(Qt::Vertical, TabSheetTables), "SplitterTables");
+    ListTables = named(new QListWidget(SplitterTables), "ListTables");
+    PageControlTables = named(new QTabWidget(SplitterTables), "PageControlTables");
+    TabSheetStructure = page("TabSheetStructure");
+    TabSheetIndexes = page("TabSheetIndexes");
+    TabSheetDependencies = page("TabSheetDependencies");
+    PageControlTables->addTab(TabSheetStructure, QStringLiteral("Structure"));
+    PageControlTables->addTab(TabSheetIndexes, QStringLiteral("Indexes"));
+    PageControlTables->addTab(TabSheetDependencies, QStringLiteral("Dependencies"));
+    SplitterTables->setCollapsible(0, false);
+    layout->addWidget(SplitterTables, 1);
+
+    PageControlPrincipal->addTab(TabSheetTables, QStringLiteral("Tables"));
+}
+
+void MainWindowUi::setupRightArea(QWidget* parent)
+{
+    PageControlScript = named(new QTabWidget(parent), "PageControlScript");
+
+    TabSheetSql = page("TabSheetSql");
+    SpeedBarSql = named(new QWidget(TabSheetSql), "SpeedBarSql");
+    SpeedBarSql->setLayout(new QHBoxLayout);
+    SpeedBarSql->layout()->setContentsMargins(0, 0, 0, 0);
+    TabSheetSql->layout()->addWidget(SpeedBarSql);
+    SplitterSql = named(new QSplitter(Qt::Vertical, TabSheetSql), "SplitterSql");
+    MemoSql = editor("MemoSql", SplitterSql);
+    PageControlConsultas = named(new QTabWidget(SplitterSql), "PageControlConsultas");
+    TabSheetCommands = page("TabSheetCommands");
+    MemoCommands = named(new QPlainTextEdit(TabSheetCommands), "MemoCommands");
+    MemoCommands->setReadOnly(true);
+    TabSheetCommands->layout()->addWidget(MemoCommands);
+    TabSheetError = page("TabSheetError");
+    MemoError = named(new QPlainTextEdit(TabSheetError), "MemoError");
+    MemoError->setReadOnly(true);
+    TabSheetError->layout()->addWidget(MemoError);
+    PageControlConsultas->addTab(TabSheetCommands, QStringLiteral("Commands"));
+    PageControlConsultas->addTab(TabSheetError, QStringLiteral("Error"));
+    SplitterSql->setCollapsible(0, false);
+    TabSheetSql->layout()->addWidget(SplitterSql);
+    PanelParamBy = named(new QWidget(TabSheetSql), "PanelParamBy");
+    PanelParamBy->setLayout(new QVBoxLayout);
+    PanelParamBy->layout()->setContentsMargins(0, 0, 0, 0);
+    TabSheetSql->layout()->addWidget(PanelParamBy);
+    PageControlScript->addTab(TabSheetSql, QStringLiteral("SQL Editor"));
+
+    TabSheetScript = page("TabSheetScript");
+    SpeedBarScript = named(new QWidget(TabSheetScript), "SpeedBarScript");
+    SpeedBarScript->setLayout(new QHBoxLayout);
+    SpeedBarScript->layout()->setContentsMargins(0, 0, 0, 0);
+    TabSheetScript->layout()->addWidget(SpeedBarScript);
+    MemoScript = editor("MemoScript", TabSheetScript);
+    TabSheetScript->layout()->addWidget(MemoScript);
+    PageControlScript->addTab(TabSheetScript, QStringLiteral("Script"));
+
+    TabSheetMetadata = page("TabSheetMetadata");
+    MemoMetadata = editor("MemoMetadata", TabSheetMetadata);
+    TabSheetMetadata->layout()->addWidget(MemoMetadata);
+    PageControlScript->addTab(TabSheetMetadata, QStringLiteral("Metadata"));
+
+    TabSheetInsertUpdate = page("TabSheetInsertUpdate");
+    MemoInsertUpdate = editor("MemoInsertUpdate", TabSheetInsertUpdate);
+    TabSheetInsertUpdate->layout()->addWidget(MemoInsertUpdate);
+    PageControlScript->addTab(TabSheetInsertUpdate, QStringLiteral("Script Insert/Update"));
+}

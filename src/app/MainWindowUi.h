@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class QsciScintilla;
+
+// The main window's controls, built in code the way a form designer would lay them out.
+// Subsystem controllers receive pointers into this struct; the window owns every widget.
+struct MainWindowUi
+{
+    void setupUi(QMainWindow* window);
+
+    // Left panel
+    QFrame* ScrollBoxFixed = nullptr;
+    QToolButton* BtnDatabases = nullptr;
+    QMenu* PopupDB = nullptr;
+    QToolButton* BtnExportTo = nullptr;
+    QToolButton* BtnUpdate = nullptr;
+    QToolButton* BtnExecute = nullptr;
+    QToolButton* BtnCommit = nullptr;
+    QToolButton* BtnRollback = nullptr;
+    QLabel* LabelDBName = nullptr;
+    QLabel* LabelDBString = nullptr;
+    QSplitter* SplitterLeft = nullptr;
+    QTabWidget* PageControlPrincipal = nullptr;
+    QWidget* TabSheetTables = nullptr;
+    QComboBox* comboFilter = nullptr;
+    QLineEdit* EditFilter = nullptr;
+    QLabel* LabelTables = nullptr;
+    QListWidget* ListTables = nullptr;
+    QSplitter* SplitterTables = nullptr;
+    QTabWidget* PageControlTables = nullptr;
+    QWidget* TabSheetStructure = nullptr;
+    QWidget* TabSheetIndexes = nullptr;
+    QWidget* TabSheetDependencies = nullptr;
+    QWidget* TabSheetDomains = nullptr;
+    QWidget* TabSheetGenerators = nullptr;
+    QWidget* TabSheetStoredProcedures = nullptr;
+
+    // Right area
+    QTabWidget* PageControlScript = nullptr;
+    QWidget* TabSheetSql = nullptr;
+    QWidget* SpeedBarSql = nullptr;
+    QSplitter* SplitterSql = nullptr;
+    QsciScintilla* MemoSql = nullptr;
+    QTabWidget* PageControlConsultas = nullptr;
+    QWidget* TabSheetCommands = nullptr;
+    QPlainTextEdit* MemoCommands = nullptr;
+    QWidget* TabSheetError = nullptr;
+    QPlainTextEdit* MemoError = nullptr;
+    QWidget* PanelParamBy = nullptr;
+    QWidget* TabSheetScript = nullptr;
+    QWidget* SpeedBarScript = nullptr;
+    QsciScintilla* MemoScript = nullptr;
+    QWidget* TabSheetMetadata = nullptr;
+    QsciScintilla* MemoMetadata = nullptr;
+    QWidget* TabSheetInsertUpdate = nullptr;
+    QsciScintilla* MemoInsertUpdate = nullptr;
+
+    // Bottom
+    QScrollArea* ScrollFind = nullptr;
+    QLabel* LabelPosicao = nullptr;
+
+    // Menus and commands
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuView = nullptr;
+    QMenu* MenuAbout = nullptr;
+    QAction* ActionDataBase = nullptr;
+    QAction* ActionExportAll = nullptr;
+    QAction* ActionClose = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionCommit = nullptr;
+    QAction* ActionRollback = nullptr;
+    QAction* ActionExecute = nullptr;
+    QAction* ActionUpdate = nullptr;
+    QAction* ActionDetails = nullptr;
+    QAction* InternalTables1 = nullptr;
+    QAction* ActionMetadataDatabase = nullptr;
+    QAction* ActionAbout = nullptr;
+    QAction* mDetails = nullptr; // the menu item of ActionDetails: the same action in Qt
+
+private:
+    void setupLeftPanel(QWidget* parent);
+    void setupTablesTab();
+    void setupRightArea(QWidget* parent);
+    void setupActions(QMainWindow* window);
+    void setupMenus(QMainWindow* window);
+};

@@ -1,0 +1,292 @@
+#include "TAppMain.h"
+
+#include "CommandLine.h"
+#include "MainWindowValues.h"
+#include "Prompt.h"
+#include "SettingsStore.h"
+#include "TDm.h"
+#include "TableNames.h"
+#include "TfrmAbout.h"
+#include "WindowPlacement.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tarnwick - FireBird Database Manager Tool");
+const QString kDisconnected = QStringLiteral("<< Disconnected >>");
+
+QString editorFileStem(const QString& name)
+{
+    // Editor texts live in the per-user data folder of the program.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick/") + name;
+}
+
+void setSplitterSecondHeight(QSplitter* splitter, int height)
+{
+    const int total = qMax(splitter->height(), height + 100);
+    splitter->setSizes({total - height, height});
+}
+
+} // namespace
+
+TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArgument, QWidget* parent)
+    : QMainWindow(parent), FStore(store), FPrompt(prompt)
+{
+    FUi.setupUi(this);
+    connectActions();
+    FormCreate(firstArgument);
+}
+
+TAppMain::~TAppMain() = default;
+
+void TAppMain::connectActions()
+{
+    connect(FUi.ActionClose, &QAction::triggered, this, &TAppMain::ActionCloseExecute);
+    connect(FUi.ActionDetails, &QAction::triggered, this, &TAppMain::ActionDetailsExecute);
+    connect(FUi.ActionAbout, &QAction::triggered, this, &TAppMain::ActionAboutExecute);
+}
+
+void TAppMain::FormCreate(const QString& firstArgument)
+{
+    FDm = std::make_unique<TDm>();
+    FDm->DataModuleCreate();
+    DisconnectDB();
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QRect(QPoint(0, 0), screen->availableGeometry().size()));
+    FFormSelectCount = 0;
+    FUi.ScrollBoxFixed->resize(280, FUi.ScrollBoxFixed->height());
+    if (auto* splitter = qobject_cast<QSplitter*>(FUi.ScrollBoxFixed->parentWidget()))
+        splitter->setSizes({280, qMax(400, width() - 280)});
+    FFileSelect = editorFileStem(QStringLiteral("TarnwickSelect"));
+    FFileScript = editorFileStem(QStringLiteral("TarnwickScript"));
+    FDm->FCommitRollback = false;
+    setWindowState(Qt::WindowMaximized);
+
+    FOldCompletion.clear();
+    FOrderSql.clear();
+    FOrderScript.clear();
+    FPositionFind.clear();
+    FDefaultSQLSql = 0;
+    FDefaultSQLScript = 0;
+    FDefaultDB.clear();
+    FUi.PanelParamBy->hide();
+
+    const MainWindowValues values = MainWindowValues::read(FStore);
+    FUi.EditFilter->setText(values.Filter);
+    FRememberedTable = values.DefaultTable;
+    FRememberedTopIndex = values.DefaultTableTopIndex;
+    FDefaultDB = values.DefaultDB;
+    FUi.InternalTables1->setChecked(values.InternalTables);
+    // Outside 0..2 nothing is selected now; showing the window selects the first mode.
+    FUi.comboFilter->setCurrentIndex(values.DefaultComboFilter >= 0 && values.DefaultComboFilter < FUi.comboFilter->count()
+                                         ? values.DefaultComboFilter
+                                         : -1);
+
+    FUi.PageControlScript->setCurrentIndex(0);
+    setSplitterSecondHeight(FUi.SplitterTables, 250);
+    FUi.PageControlTables->setCurrentIndex(0);
+    FUi.PageControlPrincipal->setCurrentIndex(0);
+    FUi.PageControlScript->setTabVisible(FUi.PageControlScript->indexOf(FUi.TabSheetInsertUpdate), false);
+
+    FUi.mDetails->setChecked(true);
+    interpretArgument(firstArgument);
+    if (FDm->isConnected())
+        restoreTableSelection();
+}
+
+void TAppMain::interpretArgument(const QString& argument)
+{
+    switch (classifyArgument(argument)) {
+    case ArgumentKind::DataFile:
+        // Data files open in a result window once the statement runner is present.
+        break;
+    case ArgumentKind::DatabaseFile:
+    case ArgumentKind::None:
+        ConnectDB(FDefaultDB);
+        break;
+    }
+}
+
+void TAppMain::restoreTableSelection()
+{
+    QListWidget* list = FUi.ListTables;
+    if (FUi.comboFilter->currentIndex() >= 0)
+        emit FUi.comboFilter->currentIndexChanged(FUi.comboFilter->currentIndex());
+    for (int i = 0; i < list->count(); ++i) {
+        if (ExtractSpaces(list->item(i)->text()).compare(FRememberedTable, Qt::CaseInsensitive) == 0) {
+            list->setCurrentRow(i);
+            break;
+        }
+    }
+    if (FRememberedTopIndex >= 0 && FRememberedTopIndex < list->count())
+        list->scrollToItem(list->item(FRememberedTopIndex), QAbstractItemView::PositionAtTop);
+    if (!list->currentItem() && list->count() > 0)
+        list->setCurrentRow(0);
+}
+
+void TAppMain::ConnectDB(const QString& db)
+{
+    if (db == kDisconnected) {
+        DisconnectDB();
+        return;
+    }
+    // A name that matches no profile changes nothing; profiles are looked up by the
+    // profiles controller once it is wired in.
+}
+
+void TAppMain::DisconnectDB()
+{
+    FDefaultDB.clear();
+    FUi.BtnUpdate->setEnabled(false);
+    FUi.ActionUpdate->setEnabled(false);
+    FUi.ListTables->clear();
+    FUi.LabelTables->clear();
+    FUi.PageControlConsultas->setCurrentIndex(0);
+    FUi.ActionCommit->setEnabled(false);
+    FUi.ActionRollback->setEnabled(false);
+    FUi.ActionExecute->setEnabled(!FDefaultDB.isEmpty());
+    FDm->disconnect();
+    showConnectionState(kDisconnected, QString());
+}
+
+void TAppMain::showConnectionState(const QString& name, const QString& connectionString)
+{
+    FUi.LabelDBName->setText(name);
+    FUi.LabelDBString->setText(connectionString);
+    setWindowTitle(name == kDisconnected ? kCaption : kCaption + QStringLiteral(" - [") + name + QStringLiteral("]"));
+}
+
+void TAppMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    applyPlacement();
+    FormShow();
+}
+
+void TAppMain::FormShow()
+{
+    if (FUi.comboFilter->currentIndex() < 0)
+        FUi.comboFilter->setCurrentIndex(0);
+    FUi.EditFilter->setFocus();
+}
+
+bool TAppMain::FormCloseQuery()
+{
+    // The open transaction is asked about here once transaction control is wired in.
+    return true;
+}
+
+void TAppMain::closeEvent(QCloseEvent* event)
+{
+    if (FClosing) {
+        event->accept();
+        return;
+    }
+    if (!FTerminating && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FClosing = true;
+    FormClose();
+    event->accept();
+}
+
+void TAppMain::FormClose()
+{
+    QListWidgetItem* selected = FUi.ListTables->currentItem();
+    MainWindowValues values;
+    values.Filter = FUi.EditFilter->text();
+    values.DefaultTable = selected ? ExtractSpaces(selected->text()) : QString();
+    values.DefaultTableTopIndex = FUi.ListTables->count() > 0 ? FUi.ListTables->indexAt(QPoint(1, 1)).row() : 0;
+    if (values.DefaultTableTopIndex < 0)
+        values.DefaultTableTopIndex = 0;
+    values.DefaultDB = FDefaultDB;
+    values.InternalTables = FUi.InternalTables1->isChecked();
+    values.DefaultComboFilter = FUi.comboFilter->currentIndex();
+    try {
+        values.write(FStore);
+    } catch (const std::exception& e) {
+        FPrompt.error(QStringLiteral("The settings could not be saved."), QString::fromUtf8(e.what()));
+    }
+    storePlacement();
+}
+
+void TAppMain::closeForTermination()
+{
+    FTerminating = true;
+    close();
+}
+
+void TAppMain::ActionCloseExecute()
+{
+    close();
+}
+
+void TAppMain::ActionDetailsExecute()
+{
+    FUi.ScrollBoxFixed->setVisible(FUi.ScrollBoxFixed->isHidden());
+    FUi.mDetails->setChecked(!FUi.ScrollBoxFixed->isHidden());
+}
+
+void TAppMain::ActionAboutExecute()
+{
+    TfrmAbout about(this);
+    FPrompt.runModal(about);
+}
+
+WindowPlacement TAppMain::placement()
+{
+    auto splitterPart = [](QSplitter* splitter, int index) {
+        return [splitter, index] { return splitter->sizes().value(index); };
+    };
+    QList<ExtraHeight> heights{
+        {QStringLiteral("PageControlPrincipal"), [this] { return FUi.PageControlPrincipal->height(); },
+         [this](int h) { FUi.PageControlPrincipal->resize(FUi.PageControlPrincipal->width(), h); }},
+        {QStringLiteral("PageControlTables"), splitterPart(FUi.SplitterTables, 1),
+         [this](int h) { setSplitterSecondHeight(FUi.SplitterTables, h); }},
+        {QStringLiteral("MemoSql"), splitterPart(FUi.SplitterSql, 0),
+         [this](int h) {
+             const int total = qMax(FUi.SplitterSql->height(), h + 100);
+             FUi.SplitterSql->setSizes({h, total - h});
+         }},
+        {QStringLiteral("PageControlConsultas"), splitterPart(FUi.SplitterSql, 1),
+         [this](int h) { setSplitterSecondHeight(FUi.SplitterSql, h); }},
+    };
+    return WindowPlacement(*this, QStringLiteral("Main\\"), 3, heights);
+}
+
+void TAppMain::applyPlacement()
+{
+    try {
+        placement().apply(FStore);
+    } catch (const std::exception&) {
+        // An unreadable record leaves the window as designed.
+    }
+}
+
+void TAppMain::storePlacement()
+{
+    try {
+        placement().store(FStore);
+    } catch (const std::exception& e) {
+        FPrompt.error(QStringLiteral("The settings could not be saved."), QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "MainWindowUi.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class Prompt;
+class SettingsStore;
+class TDm;
+class WindowPlacement;
+
+// The main window: composes the subsystems and runs the window's life from creation to
+// close. Behaviour of the subsystems lives in their controllers, not here.
+class TAppMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArgument, QWidget* parent = nullptr);
+    ~TAppMain() override;
+
+    const MainWindowUi& ui() const { return FUi; }
+    TDm& dm() { return *FDm; }
+    const QString& defaultDB() const { return FDefaultDB; }
+
+    void ConnectDB(const QString& db);
+    void DisconnectDB();
+
+    // Ends the program at a terminate signal: no question is asked, but the
+    // user's values are stored as on a normal close.
+    void closeForTermination();
+
+public slots:
+    void ActionCloseExecute();
+    void ActionDetailsExecute();
+    void ActionAboutExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QString& firstArgument);
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void connectActions();
+    void interpretArgument(const QString& argument);
+    void restoreTableSelection();
+    void showConnectionState(const QString& name, const QString& connectionString);
+    void applyPlacement();
+    void storePlacement();
+    WindowPlacement placement();
+
+    MainWindowUi FUi;
+    SettingsStore& FStore;
+    Prompt& FPrompt;
+    std::unique_ptr<TDm> FDm;
+
+    QString FDefaultDB;
+    int FFormSelectCount = 0;
+    QString FFileSelect;
+    QString FFileScript;
+    QString FOldCompletion;
+    QStringList FOrderSql;
+    QStringList FOrderScript;
+    QStringList FPositionFind;
+    int FDefaultSQLSql = 0;
+    int FDefaultSQLScript = 0;
+
+    // Held only while the window is created.
+    QString FRememberedTable;
+    int FRememberedTopIndex = 0;
+
+    bool FShownOnce = false;
+    bool FClosing = false;
+    bool FTerminating = false;
+};

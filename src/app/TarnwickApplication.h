@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QApplication>
+
+class Prompt;
+class QSocketNotifier;
+
+// The application object: reports every exception that reaches the event loop in a
+// message box and keeps running, and turns SIGTERM/SIGINT into a clean close.
+class TarnwickApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TarnwickApplication(int& argc, char** argv);
+    ~TarnwickApplication() override;
+
+    void setPrompt(Prompt* prompt) { FPrompt = prompt; }
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Safe from any thread, including the database client's signal thread.
+    static void requestTermination();
+
+signals:
+    void terminationRequested();
+
+private:
+    void reportException(const QString& message, const QString& details);
+    void installSignalHandlers();
+    void readSignal();
+
+    Prompt* FPrompt = nullptr;
+    QSocketNotifier* FSignalNotifier = nullptr;
+    bool FTerminationSent = false;
+};

@@ -1,0 +1,49 @@
+#include "TfrmSplash.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(532, 209);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmSplash::showAndPaint()
+{
+    show();
+    repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmSplash::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    QFont title(QStringLiteral("Times New Roman"), 44);
+    title.setStyleHint(QFont::Serif);
+    title.setBold(true);
+    title.setItalic(true);
+    p.setFont(title);
+    const QRect titleRect(24, 18, width() - 48, 80);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawText(titleRect.translated(4, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
+    p.setPen(Qt::white);
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
+
+    QFont text(font());
+    text.setPointSize(11);
+    p.setFont(text);
+    p.drawText(QRect(28, 104, width() - 56, 24), Qt::AlignLeft, QStringLiteral("Manutenção em banco da dados - Firebird"));
+    p.drawText(QRect(28, 130, width() - 56, 24), Qt::AlignLeft, QStringLiteral("Versão 1.00"));
+    p.setPen(QColor(0xa0, 0xc0, 0xff));
+    p.drawText(QRect(28, 168, width() - 56, 20), Qt::AlignLeft, QStringLiteral("https://firebirdsql.org"));
+    p.drawText(QRect(28, 168, width() - 56, 20), Qt::AlignRight, QStringLiteral("https://www.qt.io"));
+}

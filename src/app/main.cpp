@@ -1,0 +1,40 @@
+#include "QtPrompt.h"
+#include "SettingsStore.h"
+#include "TAppMain.h"
+#include "TarnwickApplication.h"
+#include "TfrmSplash.h"
+#include "Translations.h"
+
+#include <QTimer>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    TarnwickApplication app(argc, argv);
+    installTranslations(app);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    SettingsStore store;
+    QtPrompt prompt(nullptr);
+    app.setPrompt(&prompt);
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->showAndPaint();
+    const QStringList args = QCoreApplication::arguments();
+    TAppMain window(store, prompt, args.size() > 1 ? args.at(1) : QString());
+    prompt.setParentWidget(&window);
+    splash.reset();
+
+    QObject::connect(&app, &TarnwickApplication::terminationRequested, &window, [&window] {
+        window.closeForTermination();
+        QCoreApplication::exit(0);
+    });
+    window.show();
+
+    QTimer::singleShot(0, &window, [&store, &prompt] {
+        const QString notice = store.takeRecoveryNotice();
+        if (!notice.isEmpty())
+            prompt.warning(notice);
+    });
+    return app.exec();
+}

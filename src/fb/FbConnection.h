@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb {
+
+class TextCodec;
+class Transaction;
+
+// One attachment to a database: a file path (embedded), host:path or host/port:path.
+// Transactions and statements made on a connection must not outlive it.
+class Connection
+{
+public:
+    Connection();
+    ~Connection(); // detaches like detach(), never throws
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // paramLines: "user_name=SYSDBA", "password=...", "lc_ctype=UTF8", "sql_role_name=...";
+    // keys are case-insensitive and may carry an "isc_dpb_" prefix; unknown keys are ignored.
+    void attach(const QString& databaseName, const QStringList& paramLines);
+    // Ends transactions still active on this connection the way their destructor does
+    // (commit, roll back if that fails), then detaches.
+    void detach();
+    bool isAttached() const { return FAttachment != nullptr; }
+    // Drops the attached database and ends the attachment.
+    void dropDatabase();
+
+    const QString& databaseName() const { return FDatabaseName; }
+    // The lc_ctype in use (NONE when none was given) and its codec.
+    QString charsetName() const;
+    const TextCodec& codec() const { return *FCodec; }
+
+    // Server version lines as the client reports them (attached connections only).
+    QStringList serverVersion() const;
+
+    // Runs CREATE DATABASE '<name>' USER ... PASSWORD ... [PAGE_SIZE n] [DEFAULT CHARACTER SET cs]
+    // in dialect 3; the new database is left detached.
+    static void createDatabase(const QString& createStatementSql);
+
+    // For the rest of the layer.
+    Firebird::IAttachment* handle() const { return FAttachment; }
+
+private:
+    friend class Transaction;
+    void endTransactions();
+
+    Firebird::IAttachment* FAttachment = nullptr;
+    QString FDatabaseName;
+    const TextCodec* FCodec;
+    std::vector<Transaction*> FTransactions;
+};
+
+} // namespace fb

@@ -1,0 +1,49 @@
+#pragma once
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace fb {
+
+class Connection;
+
+struct TransactionOptions
+{
+    enum class Isolation { ReadCommitted, Snapshot, Consistency };
+    Isolation isolation = Isolation::ReadCommitted; // read committed uses rec_version
+    bool readOnly = false;
+    bool wait = false; // nowait by default: conflicts fail at once
+};
+
+// A transaction on one connection. start() defaults to read committed, record
+// version, nowait, read-write. A transaction still active when destroyed (or when
+// its connection detaches) is committed; if that fails it is rolled back; the
+// destructor never throws.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start(const TransactionOptions& options = {});
+    void commit();
+    void rollback();
+    void commitRetaining();
+    void rollbackRetaining();
+    bool isActive() const { return FTransaction != nullptr; }
+
+    Connection* connection() const { return FConnection; }
+    Firebird::ITransaction* handle() const { return FTransaction; }
+
+private:
+    friend class Connection;
+    void endImplicitly() noexcept;
+
+    Connection* FConnection;
+    Firebird::ITransaction* FTransaction = nullptr;
+};
+
+} // namespace fb

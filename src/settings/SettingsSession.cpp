@@ -1,0 +1,88 @@
+#include "SettingsSession.h"
+
+#include "FileSafety.h"
+#include "SettingsError.h"
+#include "SettingsJson.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SettingsStore", text);
+}
+
+} // namespace
+
+SettingsSession::SettingsSession(const QString& filePath, const Options& options, QString* recoveryNotice)
+    : FFilePath(filePath)
+{
+    const QString folderProblem = FileSafety::ensurePrivateFolder(QFileInfo(filePath).absolutePath());
+    if (!folderProblem.isEmpty()) {
+        FRefusal = tr("The settings cannot be saved: %1.").arg(folderProblem);
+    } else {
+        FLock = std::make_unique<QLockFile>(filePath + QStringLiteral(".lock"));
+        FLock->setStaleLockTime(int(options.StaleLockTime.count()));
+        if (!FLock->tryLock(options.LockWaitTime)) {
+            FRefusal =
+                FLock->error() == QLockFile::LockFailedError
+                    ? tr("The settings cannot be saved: %1 is locked by another program.").arg(filePath)
+                    : tr("The settings cannot be saved: cannot create the lock file %1.")
+                          .arg(FLock->fileName());
+            FLock.reset();
+        }
+    }
+    load(recoveryNotice);
+}
+
+SettingsSession::~SettingsSession() = default;
+
+void SettingsSession::load(QString* recoveryNotice)
+{
+    QFile file(FFilePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        FRefusal = tr("The settings file %1 cannot be read: %2. Changes are not saved.")
+                       .arg(FFilePath, file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString problem;
+    if (SettingsJson::read(bytes, FRoot, &problem))
+        return;
+    FRoot = SettingsKey();
+    if (!FLock) {
+        // Without the lock the file may be replaced under us: leave it where it is.
+        FRefusal += tr(" The settings file %1 cannot be read (%2).").arg(FFilePath, problem);
+        return;
+    }
+    QString moveProblem;
+    const QString aside = FileSafety::moveAside(FFilePath, QStringLiteral("corrupt"),
+                                                QDateTime::currentDateTime(), &moveProblem);
+    if (aside.isEmpty()) {
+        FRefusal = tr("The settings file %1 cannot be read (%2) nor moved aside (%3). Changes are not saved.")
+                       .arg(FFilePath, problem, moveProblem);
+        return;
+    }
+    *recoveryNotice = tr("The settings file could not be read (%1). It was moved to %2, and the settings "
+                         "start empty.")
+                          .arg(problem, aside);
+}
+
+void SettingsSession::write()
+{
+    if (!FChanged)
+        return;
+    FChanged = false;
+    if (!FRefusal.isEmpty())
+        throw SettingsError(FRefusal.trimmed());
+    const QString problem = FileSafety::writeAtomically(FFilePath, SettingsJson::write(FRoot));
+    if (!problem.isEmpty())
+        throw SettingsError(tr("The settings cannot be saved: %1.").arg(problem));
+}

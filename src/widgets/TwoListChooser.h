@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// Picks an ordered subset: items move between "available" and "chosen" with
+// ">" / ">>" / "<" / "<<" or a double click. Items join the end of the chosen list,
+// so its order is the order the user picked them in; items sent back return to
+// their original place in the available list.
+class TwoListChooser : public QDialog
+{
+    Q_OBJECT
+public:
+    // An item given in both lists starts out chosen only.
+    TwoListChooser(const QString& title, const QStringList& available, const QStringList& chosen,
+                   QWidget* parent = nullptr);
+
+    QStringList availableItems() const;
+    QStringList chosenItems() const;
+
+    QListWidget* availableList() const { return FAvailable; }
+    QListWidget* chosenList() const { return FChosen; }
+    QPushButton* addButton() const { return FAdd; }
+    QPushButton* addAllButton() const { return FAddAll; }
+    QPushButton* removeButton() const { return FRemove; }
+    QPushButton* removeAllButton() const { return FRemoveAll; }
+
+private:
+    void moveSelected(QListWidget* from, QListWidget* to);
+    void moveAll(QListWidget* from, QListWidget* to);
+    void moveItem(QListWidgetItem* item, QListWidget* to);
+    void updateButtons();
+
+    QListWidget* FAvailable;
+    QListWidget* FChosen;
+    QPushButton* FAdd;
+    QPushButton* FAddAll;
+    QPushButton* FRemove;
+    QPushButton* FRemoveAll;
+};
