@@ -45,6 +45,17 @@ QsciScintilla* editor(const char* name, QWidget* parent)
     return e;
 }
 
+// A strip button that runs an action but keeps a caption of its own.
+void bindButton(QToolButton* button, QAction* action, const QString& caption)
+{
+    button->setText(caption);
+    button->setIcon(action->icon());
+    button->setToolTip(action->text().remove(QLatin1Char('&')));
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, button, &QToolButton::setEnabled);
+}
+
 QToolButton* stripButton(const char* name, QWidget* parent)
 {
     auto* b = named(new QToolButton(parent), name);
@@ -180,13 +191,16 @@ void MainWindowUi::setupLeftPanel(QWidget* parent)
     BtnExecute = stripButton("BtnExecute", strip);
     BtnExecute->setDefaultAction(ActionExecute);
     BtnCommit = stripButton("BtnCommit", strip);
-    BtnCommit->setDefaultAction(ActionCommit);
-    BtnCommit->setText(QStringLiteral("Ok"));
+    bindButton(BtnCommit, ActionCommit, QStringLiteral("Ok"));
     BtnRollback = stripButton("BtnRollback", strip);
-    BtnRollback->setDefaultAction(ActionRollback);
-    BtnRollback->setText(QStringLiteral("Canc"));
-    for (QToolButton* b : {BtnDatabases, BtnExportTo, BtnUpdate, BtnExecute, BtnCommit, BtnRollback})
+    bindButton(BtnRollback, ActionRollback, QStringLiteral("Canc"));
+    for (QToolButton* b : {BtnDatabases, BtnExportTo, BtnUpdate, BtnExecute, BtnCommit, BtnRollback}) {
+        // Captions under the icons are short; keep them whole instead of elided.
+        const QString caption = b->text().remove(QLatin1Char('&'));
+        const int extra = b == BtnDatabases ? 34 : 10;
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + extra);
         stripLayout->addWidget(b);
+    }
     stripLayout->addStretch(1);
     layout->addWidget(strip);
 

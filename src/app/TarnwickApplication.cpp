@@ -35,10 +35,12 @@ TarnwickApplication::~TarnwickApplication()
 
 void TarnwickApplication::installSignalHandlers()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFd) != 0)
-        return;
-    FSignalNotifier = new QSocketNotifier(gSignalFd[1], QSocketNotifier::Read, this);
-    connect(FSignalNotifier, &QSocketNotifier::activated, this, &TarnwickApplication::readSignal);
+    if (!FSignalNotifier) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFd) != 0)
+            return;
+        FSignalNotifier = new QSocketNotifier(gSignalFd[1], QSocketNotifier::Read, this);
+        connect(FSignalNotifier, &QSocketNotifier::activated, this, &TarnwickApplication::readSignal);
+    }
     struct sigaction sa = {};
     sa.sa_handler = onTerminateSignal;
     sigemptyset(&sa.sa_mask);

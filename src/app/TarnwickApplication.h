@@ -19,13 +19,14 @@ public:
 
     // Safe from any thread, including the database client's signal thread.
     static void requestTermination();
+    // (Re)installs our SIGTERM/SIGINT handlers; done by the constructor.
+    void installSignalHandlers();
 
 signals:
     void terminationRequested();
 
 private:
     void reportException(const QString& message, const QString& details);
-    void installSignalHandlers();
     void readSignal();
 
     Prompt* FPrompt = nullptr;

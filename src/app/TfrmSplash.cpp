@@ -1,6 +1,8 @@
 #include "TfrmSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -17,6 +19,12 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 void TfrmSplash::showAndPaint()
 {
     show();
+    // The window system maps the window asynchronously; wait briefly for it so the
+    // paint is not lost while the main window is built without an event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,3 +1,4 @@
+#include "FbShutdown.h"
 #include "QtPrompt.h"
 #include "SettingsStore.h"
 #include "TAppMain.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     prompt.setParentWidget(&window);
     splash.reset();
 
+    // After the first attach the client library owns SIGTERM/SIGINT; its shutdown
+    // callback brings the signal back to us.
+    fb::setShutdownSignalHandler([] { TarnwickApplication::requestTermination(); });
     QObject::connect(&app, &TarnwickApplication::terminationRequested, &window, [&window] {
         window.closeForTermination();
         QCoreApplication::exit(0);
@@ -35,6 +39,9 @@ int main(int argc, char** argv)
         const QString notice = store.takeRecoveryNotice();
         if (!notice.isEmpty())
             prompt.warning(notice);
+        const QString writeError = store.takeWriteError();
+        if (!writeError.isEmpty())
+            prompt.error(QStringLiteral("The settings could not be saved."), writeError);
     });
     return app.exec();
 }

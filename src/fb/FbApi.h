@@ -39,7 +39,7 @@ private:
     Firebird::CheckStatusWrapper FWrapper;
 };
 
-// Owning pointer for reference-counted interfaces: release() on scope exit.
+// Owning pointer for API interfaces: release() (or dispose() for disposable ones) on scope exit.
 // Calls that release the interface themselves on success (commit, detach, close,
 // free) must be followed by drop().
 template <class T>
@@ -63,8 +63,12 @@ public:
 
     void reset(T* ptr = nullptr)
     {
-        if (FPtr)
-            FPtr->release();
+        if (FPtr) {
+            if constexpr (requires(T* p) { p->release(); })
+                FPtr->release();
+            else
+                FPtr->dispose();
+        }
         FPtr = ptr;
     }
     // Forgets the pointer without releasing it (the API already did).

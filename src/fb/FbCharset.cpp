@@ -2,6 +2,7 @@
 
 #include "FbError.h"
 
+#include <QHash>
 #include <QList>
 #include <array>
 #include <cerrno>
@@ -42,7 +43,7 @@ constexpr CharsetDef charsetDefs[] = {
     {16, "DOS858", "CP858", 1, F::SingleByte},
     {17, "DOS862", "CP862", 1, F::SingleByte},
     {18, "DOS864", "CP864", 1, F::SingleByte},
-    {19, "NEXT", "NEXTSTEP", 1, F::SingleByte},
+    {19, "NEXT", "", 1, F::SingleByte},
     {21, "ISO8859_1", "ISO-8859-1", 1, F::SingleByte},
     {22, "ISO8859_2", "ISO-8859-2", 1, F::SingleByte},
     {23, "ISO8859_3", "ISO-8859-3", 1, F::SingleByte},
@@ -59,8 +60,7 @@ constexpr CharsetDef charsetDefs[] = {
     {47, "DOS861", "CP861", 1, F::SingleByte},
     {48, "DOS866", "CP866", 1, F::SingleByte},
     {49, "DOS869", "CP869", 1, F::SingleByte},
-    // Firebird's CYRL is the old Paradox Cyrillic table; CP866 is its closest iconv relative.
-    {50, "CYRL", "CP866", 1, F::SingleByte},
+    {50, "CYRL", "CP1251", 1, F::SingleByte},
     {51, "WIN1250", "CP1250", 1, F::SingleByte},
     {52, "WIN1251", "CP1251", 1, F::SingleByte},
     {53, "WIN1252", "CP1252", 1, F::SingleByte},
@@ -74,13 +74,46 @@ constexpr CharsetDef charsetDefs[] = {
     {63, "KOI8R", "KOI8-R", 1, F::SingleByte},
     {64, "KOI8U", "KOI8-U", 1, F::SingleByte},
     {65, "WIN1258", "CP1258", 1, F::SingleByte},
-    {66, "TIS620", "TIS-620", 1, F::SingleByte},
+    {66, "TIS620", "CP874", 1, F::SingleByte},
     {67, "GBK", "GBK", 2, F::MultiByte},
     {68, "CP943C", "IBM943", 2, F::MultiByte},
     {69, "GB18030", "GB18030", 4, F::MultiByte},
 };
 
 constexpr char16_t replacementChar = 0xFFFD;
+
+// Where Firebird's own tables differ from iconv's (older standard revisions, private
+// extensions), Firebird wins: it is what the bytes in the database mean.
+struct TablePatch
+{
+    unsigned id;
+    uchar byte;
+    char16_t ch;
+};
+
+constexpr TablePatch tablePatches[] = {
+    {37, 0xA1, 0x02BD}, {37, 0xA2, 0x02BC}, // ISO8859_7 (1987 edition)
+    {38, 0xAF, 0x203E},                     // ISO8859_8
+    {64, 0xAE, 0x045E}, {64, 0xBE, 0x040E}, // KOI8U (Belarusian letters)
+    {66, 0xDB, 0xF8C1}, {66, 0xDC, 0xF8C2}, {66, 0xDD, 0xF8C3}, {66, 0xDE, 0xF8C4}, // TIS620
+    {66, 0xFC, 0xF8C5}, {66, 0xFD, 0xF8C6}, {66, 0xFE, 0xF8C7}, {66, 0xFF, 0xF8C8},
+};
+
+// NeXTSTEP upper half as Firebird maps it (iconv has no NeXTSTEP).
+constexpr char16_t nextUpperHalf[128] = {
+    0x00a0, 0x00c0, 0x00c1, 0x00c2, 0x00c3, 0x00c4, 0x00c5, 0x00c7, 0x00c8, 0x00c9, 0x00ca, 0x00cb, 0x00cc,
+    0x00cd, 0x00ce, 0x00cf, 0x00d0, 0x00d1, 0x00d2, 0x00d3, 0x00d4, 0x00d5, 0x00d6, 0x00d9, 0x00da, 0x00db,
+    0x00dc, 0x00dd, 0x00de, 0x00b5, 0x00d7, 0x00f7, 0x00a9, 0x00a1, 0x00a2, 0x00a3, 0x2044, 0x00a5, 0x0192,
+    0x00a7, 0x00a4, 0x2019, 0x201c, 0x00ab, 0x2039, 0x203a, 0xfb01, 0xfb02, 0x00ae, 0x2013, 0x2020, 0x2021,
+    0x00b7, 0x00a6, 0x00b6, 0x2022, 0x201a, 0x201e, 0x201d, 0x00bb, 0x2026, 0x2030, 0x00ac, 0x00bf, 0x00b9,
+    0x02cb, 0x00b4, 0x02c6, 0x02dc, 0x00af, 0x02d8, 0x02d9, 0x00a8, 0x00b2, 0x02da, 0x00b8, 0x00b3, 0x02dd,
+    0x02db, 0x02c7, 0x2014, 0x00b1, 0x00bc, 0x00bd, 0x00be, 0x00e0, 0x00e1, 0x00e2, 0x00e3, 0x00e4, 0x00e5,
+    0x00e7, 0x00e8, 0x00e9, 0x00ea, 0x00eb, 0x00ec, 0x00c6, 0x00ed, 0x00aa, 0x00ee, 0x00ef, 0x00f0, 0x00f1,
+    0x0141, 0x00d8, 0x0152, 0x00ba, 0x00f2, 0x00f3, 0x00f4, 0x00f5, 0x00f6, 0x00e6, 0x00f9, 0x00fa, 0x00fb,
+    0x0131, 0x00fc, 0x00fd, 0x0142, 0x00f8, 0x0153, 0x00df, 0x00fe, 0x00ff, 0xfffd, 0xfffd,
+};
+constexpr unsigned nextId = 19;
+constexpr unsigned tis620Id = 66;
 
 struct Registry
 {
@@ -110,11 +143,17 @@ bool convert(iconv_t cd, const char* data, size_t size, QByteArray& out, bool de
     size_t inLeft = size;
     char* dst = out.data();
     size_t outLeft = size_t(out.size());
+    bool flushed = false;
     for (;;) {
+        // Once the input is used up, one more call flushes what stateful sets
+        // (CP1255, CP1258) hold back waiting for a combining mark.
         const size_t rc = inLeft ? iconv(cd, &in, &inLeft, &dst, &outLeft) : iconv(cd, nullptr, nullptr, &dst, &outLeft);
         if (rc != size_t(-1)) {
-            if (inLeft == 0)
-                break;
+            if (inLeft == 0) {
+                if (flushed)
+                    break;
+                flushed = true;
+            }
             continue;
         }
         if (errno == E2BIG) {
@@ -151,6 +190,7 @@ struct TextCodec::Converter
 {
     std::once_flag tableOnce;
     std::array<char16_t, 256> table{};
+    QHash<char16_t, uchar> reverse; // for encoding single-byte sets
     std::mutex mutex;
     iconv_t toUtf8 = iconv_t(-1);
     iconv_t fromUtf8 = iconv_t(-1);
@@ -216,10 +256,11 @@ const char16_t* TextCodec::table() const
 {
     Converter& conv = converter();
     std::call_once(conv.tableOnce, [&] {
-        iconv_t cd = iconv_open("UTF-8", FIconvName.toLatin1().constData());
+        iconv_t cd = FIconvName.isEmpty() ? iconv_t(-1) : iconv_open("UTF-8", FIconvName.toLatin1().constData());
         for (int byte = 0; byte < 256; ++byte) {
-            char16_t ch = replacementChar;
+            char16_t ch = byte < 0x80 ? char16_t(byte) : replacementChar;
             if (cd != iconv_t(-1)) {
+                ch = replacementChar;
                 const char in = char(byte);
                 QByteArray out;
                 if (convert(cd, &in, 1, out, true)) {
@@ -227,15 +268,58 @@ const char16_t* TextCodec::table() const
                     if (s.size() == 1)
                         ch = s.at(0).unicode();
                 }
-            } else if (byte < 0x80) {
-                ch = char16_t(byte);
             }
             conv.table[size_t(byte)] = ch;
         }
         if (cd != iconv_t(-1))
             iconv_close(cd);
+        if (FId == nextId)
+            std::copy(std::begin(nextUpperHalf), std::end(nextUpperHalf), conv.table.begin() + 128);
+        for (const TablePatch& patch : tablePatches)
+            if (patch.id == FId)
+                conv.table[patch.byte] = patch.ch;
+        if (FId == tis620Id) {
+            // Firebird passes TIS620's unassigned C1 bytes through.
+            for (int byte = 0x80; byte < 0xA0; ++byte)
+                if (conv.table[size_t(byte)] == replacementChar)
+                    conv.table[size_t(byte)] = char16_t(byte);
+        }
+        for (int byte = 255; byte >= 0; --byte)
+            if (conv.table[size_t(byte)] != replacementChar)
+                conv.reverse.insert(conv.table[size_t(byte)], uchar(byte));
     });
     return conv.table.data();
+}
+
+QByteArray TextCodec::encodeSingleByte(QStringView text) const
+{
+    table();
+    const QHash<char16_t, uchar>& reverse = converter().reverse;
+    QByteArray out;
+    out.reserve(text.size());
+    auto put = [&](char16_t ch) {
+        const auto it = reverse.constFind(ch);
+        if (it == reverse.constEnd())
+            return false;
+        out.append(char(*it));
+        return true;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (put(ch))
+            continue;
+        // Sets with combining marks (WIN1258, WIN1255) hold some letters only decomposed.
+        const QString decomposed = text.mid(i, 1).toString().normalized(QString::NormalizationForm_D);
+        bool ok = decomposed.size() > 1;
+        for (qsizetype k = 0; ok && k < decomposed.size(); ++k)
+            ok = put(decomposed.at(k).unicode());
+        if (!ok) {
+            const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            throw Error(QStringLiteral("Cannot transliterate character \"%1\" to character set %2")
+                            .arg(text.mid(i, len).toString(), FName));
+        }
+    }
+    return out;
 }
 
 QString TextCodec::decode(const char* data, qsizetype size) const
@@ -281,6 +365,7 @@ QByteArray TextCodec::encode(QStringView text) const
     case Family::Octets:
         return text.toLatin1();
     case Family::SingleByte:
+        return encodeSingleByte(text);
     case Family::MultiByte:
         break;
     }
@@ -290,22 +375,20 @@ QByteArray TextCodec::encode(QStringView text) const
         conv.fromUtf8 = iconv_open(FIconvName.toLatin1().constData(), "UTF-8");
     if (conv.fromUtf8 == iconv_t(-1))
         throw Error(QStringLiteral("Character set %1 is not supported by this system's iconv").arg(FName));
-    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    if (!convert(conv.fromUtf8, utf8.constData(), size_t(utf8.size()), out, false)) {
-        // Find the offending character for the message.
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-            const QByteArray one = text.mid(i, len).toUtf8();
-            QByteArray dummy;
-            if (!convert(conv.fromUtf8, one.constData(), size_t(one.size()), dummy, false))
-                throw Error(QStringLiteral("Cannot transliterate character \"%1\" to character set %2")
-                                .arg(text.mid(i, len).toString(), FName));
-            i += len - 1;
-        }
-        throw Error(QStringLiteral("Cannot transliterate text to character set %1").arg(FName));
+    const QByteArray utf8 = text.toUtf8();
+    if (convert(conv.fromUtf8, utf8.constData(), size_t(utf8.size()), out, false))
+        return out;
+    // Find the offending character for the message.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QByteArray one = text.mid(i, len).toUtf8();
+        if (!convert(conv.fromUtf8, one.constData(), size_t(one.size()), out, false))
+            throw Error(QStringLiteral("Cannot transliterate character \"%1\" to character set %2")
+                            .arg(text.mid(i, len).toString(), FName));
+        i += len - 1;
     }
-    return out;
+    throw Error(QStringLiteral("Cannot transliterate text to character set %1").arg(FName));
 }
 
 bool isValidUtf8(const char* data, qsizetype size)

@@ -9,8 +9,9 @@ namespace fb {
 
 // Converts between QString and the bytes of one Firebird character set.
 // UTF8 and UNICODE_FSS are UTF-8; NONE reads valid UTF-8 as UTF-8 and anything
-// else as Latin-1, and writes UTF-8; single-byte sets decode through a table built
-// once from iconv; multi-byte sets go through iconv. Codecs live for the process.
+// else as Latin-1, and writes UTF-8; single-byte sets use a 256-entry table built
+// once from iconv (corrected where Firebird's own tables differ); multi-byte sets go
+// through iconv. Codecs live for the process and may be used from any thread.
 class TextCodec
 {
 public:
@@ -46,6 +47,7 @@ public:
 private:
     struct Converter;
     const char16_t* table() const;
+    QByteArray encodeSingleByte(QStringView text) const;
     Converter& converter() const;
 
     unsigned FId;

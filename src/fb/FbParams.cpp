@@ -113,8 +113,8 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
         return message;
 
     Status st;
-    std::vector<Slot> slots;
-    slots.reserve(values.size());
+    std::vector<Slot> encoded;
+    encoded.reserve(values.size());
     Ref<Firebird::IMetadataBuilder> builder(statementInput->getBuilder(st.get()));
     st.check();
     for (unsigned i = 0; i < values.size(); ++i) {
@@ -124,10 +124,13 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
         st.check();
         const int subType = statementInput->getSubType(st.get(), i);
         st.check();
-        const unsigned charSet = statementInput->getCharSet(st.get(), i);
+        const unsigned charSet = statementInput->getCharSet(st.get(), i) & 0xFF;
         st.check();
-        slots.push_back(slotFor(*values[i], type, subType, charSet, codec, int(i)));
-        const Slot& slot = slots.back();
+        // On a NONE connection parameters still carry their column's character set;
+        // encoding for it lets the server store the text as meant.
+        const TextCodec* paramCodec = charSet > charsetOctets ? TextCodec::find(charSet) : nullptr;
+        encoded.push_back(slotFor(*values[i], type, subType, charSet, paramCodec ? *paramCodec : codec, int(i)));
+        const Slot& slot = encoded.back();
         if (slot.null) {
             // A NULL keeps the parameter's own type; an untyped one (SQL_NULL) stays as is.
             continue;
@@ -150,8 +153,8 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
     st.check();
     message.buffer.assign(size, 0);
 
-    for (unsigned i = 0; i < slots.size(); ++i) {
-        const Slot& slot = slots[i];
+    for (unsigned i = 0; i < encoded.size(); ++i) {
+        const Slot& slot = encoded[i];
         const unsigned nullOffset = meta->getNullOffset(st.get(), i);
         st.check();
         put<short>(message.buffer, nullOffset, slot.null ? -1 : 0);

@@ -39,8 +39,8 @@ QStringList itemTexts(const QListWidget* list)
 
 } // namespace
 
-TwoListChooser::TwoListChooser(const QString& title, const QStringList& available,
-                               const QStringList& chosen, QWidget* parent)
+TwoListChooser::TwoListChooser(const QString& title, const QStringList& available, const QStringList& chosen,
+                               QWidget* parent)
     : QDialog(parent), FAvailable(makeList(this, QStringLiteral("availableList"))),
       FChosen(makeList(this, QStringLiteral("chosenList"))),
       FAdd(makeButton(this, QStringLiteral(">"), tr("Add the selected items"))),

@@ -49,7 +49,7 @@ private slots:
         t.FThrow = [&] {
             if (kind == 0)
                 throw std::runtime_error(message.toStdString());
-            throw fb::Error(message, -204, 335544580);
+            throw fb::Error(message, -204, {335544580});
         };
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
         QCoreApplication::sendPostedEvents(&t);
@@ -66,6 +66,8 @@ private slots:
     void terminateSignalIsDeliveredToTheEventLoop()
     {
         auto* app = qobject_cast<TarnwickApplication*>(QCoreApplication::instance());
+        // The test framework puts its own crash handlers on these signals.
+        app->installSignalHandlers();
         int requests = 0;
         auto c = connect(app, &TarnwickApplication::terminationRequested, [&requests] { ++requests; });
         ::raise(SIGTERM);

@@ -53,9 +53,8 @@ void TestChooser::startingLists_data()
     QTest::addColumn<QStringList>("expectedAvailable");
     QTest::addColumn<QStringList>("expectedChosen");
 
-    QTest::newRow("separate lists kept as given")
-        << QStringList{"B", "A", "C"} << QStringList{"Z", "Y"} << QStringList{"B", "A", "C"}
-        << QStringList{"Z", "Y"};
+    QTest::newRow("separate lists kept as given") << QStringList{"B", "A", "C"} << QStringList{"Z", "Y"}
+                                                  << QStringList{"B", "A", "C"} << QStringList{"Z", "Y"};
     QTest::newRow("an item in both starts chosen only")
         << QStringList{"A", "B", "C"} << QStringList{"C", "A"} << QStringList{"B"} << QStringList{"C", "A"};
     QTest::newRow("nothing chosen") << QStringList{"A", "B"} << QStringList{} << QStringList{"A", "B"}

@@ -29,7 +29,8 @@ struct PanedWindow
     {
         QList<ExtraHeight> list;
         for (const QString& name : {QStringLiteral("PageControlPrincipal"), QStringLiteral("MemoSql")})
-            list.append({name, [this, name] { return heights[name]; }, [this, name](int h) { heights[name] = h; }});
+            list.append(
+                {name, [this, name] { return heights[name]; }, [this, name](int h) { heights[name] = h; }});
         return list;
     }
 
@@ -193,6 +194,7 @@ void TestPlacement::valuesWrittenAsText_data()
     QTest::addColumn<QString>("minimized");
     QTest::addColumn<Qt::WindowStates>("expected");
 
+    // clang-format off
     QTest::newRow("YES / n") << "YES" << "n" << Qt::WindowStates(Qt::WindowMaximized);
     QTest::newRow("y / FALSE") << "y" << "FALSE" << Qt::WindowStates(Qt::WindowMaximized);
     QTest::newRow("true / No") << "true" << "No" << Qt::WindowStates(Qt::WindowMaximized);
@@ -201,6 +203,7 @@ void TestPlacement::valuesWrittenAsText_data()
     QTest::newRow("numbers as text") << " 1 " << "0" << Qt::WindowStates(Qt::WindowMaximized);
     QTest::newRow("unknown word and absent value count as false")
         << "maybe" << "" << Qt::WindowStates(Qt::WindowNoState);
+    // clang-format on
 }
 
 void TestPlacement::valuesWrittenAsText()

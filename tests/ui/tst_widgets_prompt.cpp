@@ -101,6 +101,7 @@ void TestPrompt::inputBoxLimitsLength_data()
     QTest::addColumn<QString>("expected");
 
     const QString limit(InputBox::MaxLength, u'x');
+    // clang-format off
     QTest::newRow("short initial kept") << "abc" << "" << "abc";
     QTest::newRow("initial at the limit kept") << limit << "" << limit;
     QTest::newRow("over-long initial cut") << QString(300, u'y') << "" << QString(255, u'y');
@@ -108,6 +109,7 @@ void TestPrompt::inputBoxLimitsLength_data()
         << QString(250, u'a') << "bcdefghij" << QString(250, u'a') + QStringLiteral("bcdef");
     QTest::newRow("typing into a full field is ignored") << limit << "z" << limit;
     QTest::newRow("typing into an empty field") << "" << "hello" << "hello";
+    // clang-format on
 }
 
 void TestPrompt::inputBoxLimitsLength()
@@ -177,7 +179,8 @@ void TestPrompt::inputTextAnswers()
         }
     });
 
-    const std::optional<QString> result = FPrompt.inputText(QStringLiteral("Table name:"), QStringLiteral("OLD"));
+    const std::optional<QString> result =
+        FPrompt.inputText(QStringLiteral("Table name:"), QStringLiteral("OLD"));
 
     QVERIFY2(driver.fired(), "no input box was shown");
     QCOMPARE(driver.firedOn(), QStringLiteral("InputBox"));
@@ -231,7 +234,8 @@ void TestPrompt::questions()
     QCOMPARE(seen.text, question);
     QCOMPARE(seen.icon, QMessageBox::Question);
     const QMessageBox::StandardButtons buttons =
-        withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No;
+        withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                   : QMessageBox::Yes | QMessageBox::No;
     QCOMPARE(seen.buttons, buttons);
     QVERIFY(!seen.hasDetailsButton);
     QCOMPARE(seen.parent, &FWindow);

@@ -38,7 +38,7 @@ QString ask(Prompt& prompt, Kind kind)
     case Kind::Modal: {
         QDialog dialog;
         return prompt.runModal(dialog) == QDialog::Accepted ? QStringLiteral("Accepted")
-                                                           : QStringLiteral("Rejected");
+                                                            : QStringLiteral("Rejected");
     }
     case Kind::Information:
     case Kind::Warning:
@@ -80,7 +80,8 @@ void TestScriptedPrompt::scriptedAnswersInOrder()
     QCOMPARE(prompt.askYesNoCancel(QStringLiteral("Save?")), Prompt::Answer::No);
     QCOMPARE(prompt.inputText(QStringLiteral("Name:"), QStringLiteral("OLD")), QStringLiteral("NEW_TABLE"));
     QCOMPARE(prompt.inputText(QStringLiteral("Long:"), {}), QString(255, u'w')); // as the real box would
-    QCOMPARE(prompt.openFileName(QStringLiteral("Open"), QStringLiteral("/tmp"), {}), QStringLiteral("/tmp/in.sql"));
+    QCOMPARE(prompt.openFileName(QStringLiteral("Open"), QStringLiteral("/tmp"), {}),
+             QStringLiteral("/tmp/in.sql"));
     QCOMPARE(prompt.saveFileName(QStringLiteral("Save"), QStringLiteral("/var"), {}),
              QStringLiteral("/tmp/out.csv"));
     QCOMPARE(prompt.chooseItems(QStringLiteral("Columns"), {"A", "B", "C"}, {"C"}), (QStringList{"B", "A"}));
@@ -91,8 +92,8 @@ void TestScriptedPrompt::scriptedAnswersInOrder()
 
     QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
     QCOMPARE(prompt.pendingAnswers(), 0);
-    QCOMPARE(prompt.kinds(), (QList<Kind>{Kind::YesNo, Kind::YesNoCancel, Kind::Input, Kind::Input, Kind::OpenFile,
-                                          Kind::SaveFile, Kind::Choose, Kind::Modal}));
+    QCOMPARE(prompt.kinds(), (QList<Kind>{Kind::YesNo, Kind::YesNoCancel, Kind::Input, Kind::Input,
+                                          Kind::OpenFile, Kind::SaveFile, Kind::Choose, Kind::Modal}));
     const QList<ScriptedPrompt::Call>& calls = prompt.calls();
     QCOMPARE(calls[0].text, QStringLiteral("Drop?"));
     QCOMPARE(calls[2].details, QStringLiteral("OLD"));
@@ -110,9 +111,8 @@ void TestScriptedPrompt::unscriptedQuestionGetsSafeAnswer_data()
     QTest::addColumn<QString>("expected");
 
     const QList<std::pair<Kind, QString>> kinds{
-        {Kind::YesNo, "No"},       {Kind::YesNoCancel, "Cancel"}, {Kind::Input, "<none>"},
-        {Kind::OpenFile, ""},      {Kind::SaveFile, ""},          {Kind::Choose, "<none>"},
-        {Kind::Modal, "Rejected"},
+        {Kind::YesNo, "No"},  {Kind::YesNoCancel, "Cancel"}, {Kind::Input, "<none>"},   {Kind::OpenFile, ""},
+        {Kind::SaveFile, ""}, {Kind::Choose, "<none>"},      {Kind::Modal, "Rejected"},
     };
     for (const auto& [kind, answer] : kinds) {
         const QByteArray name = ScriptedPrompt::kindName(kind).toLatin1();

@@ -91,7 +91,7 @@ QString ScriptedPrompt::kindName(Kind kind)
     return QStringLiteral("?");
 }
 
-QString ScriptedPrompt::describe(const QList<Call>& calls) const
+QString ScriptedPrompt::describe(const QList<Call>& calls)
 {
     QStringList lines;
     for (const Call& call : calls) {

@@ -57,7 +57,7 @@ public:
     QList<Kind> kinds() const;
     int pendingAnswers() const { return static_cast<int>(FScript.size()); }
     // One line per call, for failure messages.
-    QString describe(const QList<Call>& calls) const;
+    static QString describe(const QList<Call>& calls);
     static QString kindName(Kind kind);
 
     bool askYesNo(const QString& text) override;

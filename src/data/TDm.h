@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FbConnection.h"
+#include "FbTransaction.h"
+
+// The data module: one for the whole run. Owns the connection and its two transactions;
+// the in-memory tables and query objects join it as their subsystems arrive.
+class TDm
+{
+public:
+    TDm();
+    ~TDm();
+    TDm(const TDm&) = delete;
+    TDm& operator=(const TDm&) = delete;
+
+    // Puts every member into its empty starting state.
+    void DataModuleCreate();
+
+    bool isConnected() const { return IBDatabase.isAttached(); }
+    // Ends both transactions the way stopping them does (commit) and detaches.
+    void disconnect();
+
+    fb::Connection IBDatabase;
+    // The user's transaction: everything the user runs.
+    fb::Transaction IBTransaction;
+    // Catalog reads and generator changes, so they never touch the user's transaction.
+    fb::Transaction IBTransactionInternal;
+    // The user's transaction may hold changes neither committed nor rolled back.
+    bool FCommitRollback = false;
+};

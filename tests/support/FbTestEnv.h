@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace fb {
+class Connection;
+}
+
+// Shared fixture for tests that use a real Firebird: a temporary folder for embedded
+// databases and the coordinates of the TCP test server, taken from
+// TARNWICK_TEST_FB_HOST, TARNWICK_TEST_FB_PORT, TARNWICK_TEST_FB_PASSWORD and
+// TARNWICK_TEST_FB_DATADIR (a folder the server's user may create databases in).
+class FbTestEnv
+{
+public:
+    FbTestEnv();
+
+    bool isValid() const { return FDir.isValid(); }
+    QString dir() const { return FDir.path(); }
+    QString path(const QString& fileName) const { return FDir.filePath(fileName); }
+
+    // Creates a new embedded database file (dialect 3, page size 4096) and returns its path.
+    // Throws fb::Error when Firebird refuses.
+    QString createDatabase(const QString& fileName = QStringLiteral("test.fdb"),
+                           const QString& defaultCharset = QStringLiteral("UTF8")) const;
+
+    // Attach parameter lines for SYSDBA.
+    static QStringList params(const QString& lcCtype = QStringLiteral("UTF8"), const QString& password = {});
+
+    // Runs each statement in its own transaction and commits.
+    static void run(fb::Connection& connection, const QStringList& statements);
+    // Display text of the first column of every row.
+    static QStringList firstColumn(fb::Connection& connection, const QString& select);
+
+    struct Server
+    {
+        QString host;
+        int port = 0;
+        QString password;
+        QString dataDir;
+        QString problem; // what is missing; empty when usable
+
+        bool isUsable() const { return problem.isEmpty(); }
+        // "host/port:<dataDir>/<fileName>"
+        QString databaseName(const QString& fileName) const;
+        QStringList params(const QString& lcCtype = QStringLiteral("UTF8")) const;
+        // A file name no other test run uses.
+        static QString uniqueFileName(const QString& stem);
+    };
+    static Server server();
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Declares `var` as the server coordinates, or fails the test loudly when they are missing.
+#define FB_REQUIRE_SERVER(var)                                                                               \
+    const FbTestEnv::Server var = FbTestEnv::server();                                                          \
+    if (!var.isUsable())                                                                                        \
+        QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") + var.problem));
