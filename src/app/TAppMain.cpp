@@ -2,6 +2,9 @@
 
 #include "CommandLine.h"
 #include "MainWindowValues.h"
+#include "PasswordProtector.h"
+#include "Profiles.h"
+#include "ProfilesController.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "TDm.h"
@@ -25,9 +28,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QString kCaption = QStringLiteral("Tarnwick - FireBird Database Manager Tool");
-const QString kDisconnected = QStringLiteral("<< Disconnected >>");
 
 QString editorFileStem(const QString& name)
 {
@@ -53,6 +53,43 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
 
 TAppMain::~TAppMain() = default;
 
+const QString& TAppMain::defaultDB() const
+{
+    return FProfiles->defaultDB();
+}
+
+void TAppMain::wireProfiles()
+{
+    ConnectionView view;
+    view.window = this;
+    view.LabelDBName = FUi.LabelDBName;
+    view.LabelDBString = FUi.LabelDBString;
+    view.PopupDB = FUi.PopupDB;
+    view.ActionUpdate = FUi.ActionUpdate;
+    view.ActionExecute = FUi.ActionExecute;
+    view.ActionCommit = FUi.ActionCommit;
+    view.ActionRollback = FUi.ActionRollback;
+    view.PageControlConsultas = FUi.PageControlConsultas;
+    FProfiles = new ProfilesController(*FDm, FStore, FPrompt, *FProtector, view, this);
+    ConnectionHooks hooks;
+    hooks.setButtonState = [this] { SetButtonState(); };
+    hooks.clearCatalog = [this] {
+        FUi.ListTables->clear();
+        FUi.LabelTables->clear();
+    };
+    FProfiles->setHooks(hooks);
+    Profiles::attachRules(FDm->cdsDatabases, [this] { return Profiles::defaultPassword(FStore); });
+    connect(FUi.ActionDataBase, &QAction::triggered, FProfiles, &ProfilesController::ActionDataBaseExecute);
+}
+
+void TAppMain::SetButtonState()
+{
+    const bool active = FDm->IBTransaction.isActive();
+    FUi.ActionCommit->setEnabled(active);
+    FUi.ActionRollback->setEnabled(active);
+    FUi.ActionExecute->setEnabled(!FProfiles->defaultDB().isEmpty());
+}
+
 void TAppMain::connectActions()
 {
     connect(FUi.ActionClose, &QAction::triggered, this, &TAppMain::ActionCloseExecute);
@@ -64,7 +101,9 @@ void TAppMain::FormCreate(const QString& firstArgument)
 {
     FDm = std::make_unique<TDm>();
     FDm->DataModuleCreate();
-    DisconnectDB();
+    FProtector = std::make_unique<PasswordProtector>();
+    wireProfiles();
+    FProfiles->DisconnectDB();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), screen->availableGeometry().size()));
@@ -83,14 +122,14 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FPositionFind.clear();
     FDefaultSQLSql = 0;
     FDefaultSQLScript = 0;
-    FDefaultDB.clear();
+    FProfiles->setDefaultDB(QString());
     FUi.PanelParamBy->hide();
 
     const MainWindowValues values = MainWindowValues::read(FStore);
     FUi.EditFilter->setText(values.Filter);
     FRememberedTable = values.DefaultTable;
     FRememberedTopIndex = values.DefaultTableTopIndex;
-    FDefaultDB = values.DefaultDB;
+    FProfiles->setDefaultDB(values.DefaultDB);
     FUi.InternalTables1->setChecked(values.InternalTables);
     // Outside 0..2 nothing is selected now; showing the window selects the first mode.
     FUi.comboFilter->setCurrentIndex(values.DefaultComboFilter >= 0 && values.DefaultComboFilter < FUi.comboFilter->count()
@@ -104,6 +143,7 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FUi.PageControlScript->setTabVisible(FUi.PageControlScript->indexOf(FUi.TabSheetInsertUpdate), false);
 
     FUi.mDetails->setChecked(true);
+    FProfiles->LoadDatabases();
     interpretArgument(firstArgument);
     if (FDm->isConnected())
         restoreTableSelection();
@@ -115,9 +155,24 @@ void TAppMain::interpretArgument(const QString& argument)
     case ArgumentKind::DataFile:
         // Data files open in a result window once the statement runner is present.
         break;
-    case ArgumentKind::DatabaseFile:
+    case ArgumentKind::DatabaseFile: {
+        const QString profile = FProfiles->profileForDatabase(argument.toLower());
+        if (!profile.isEmpty()) {
+            FProfiles->ConnectDB(profile);
+            break;
+        }
+        if (FProfiles->OpenDatabaseManager(argument)) {
+            FProfiles->setDefaultDB(FDm->cdsDatabases.asString(QStringLiteral("DbName")));
+            FProfiles->SaveDatabases();
+        } else {
+            FProfiles->LoadDatabases();
+        }
+        FProfiles->ConnectDB(FProfiles->defaultDB());
+        FProfiles->CreatePopupDB();
+        break;
+    }
     case ArgumentKind::None:
-        ConnectDB(FDefaultDB);
+        FProfiles->ConnectDB(FProfiles->defaultDB());
         break;
     }
 }
@@ -137,38 +192,6 @@ void TAppMain::restoreTableSelection()
         list->scrollToItem(list->item(FRememberedTopIndex), QAbstractItemView::PositionAtTop);
     if (!list->currentItem() && list->count() > 0)
         list->setCurrentRow(0);
-}
-
-void TAppMain::ConnectDB(const QString& db)
-{
-    if (db == kDisconnected) {
-        DisconnectDB();
-        return;
-    }
-    // A name that matches no profile changes nothing; profiles are looked up by the
-    // profiles controller once it is wired in.
-}
-
-void TAppMain::DisconnectDB()
-{
-    FDefaultDB.clear();
-    FUi.BtnUpdate->setEnabled(false);
-    FUi.ActionUpdate->setEnabled(false);
-    FUi.ListTables->clear();
-    FUi.LabelTables->clear();
-    FUi.PageControlConsultas->setCurrentIndex(0);
-    FUi.ActionCommit->setEnabled(false);
-    FUi.ActionRollback->setEnabled(false);
-    FUi.ActionExecute->setEnabled(!FDefaultDB.isEmpty());
-    FDm->disconnect();
-    showConnectionState(kDisconnected, QString());
-}
-
-void TAppMain::showConnectionState(const QString& name, const QString& connectionString)
-{
-    FUi.LabelDBName->setText(name);
-    FUi.LabelDBString->setText(connectionString);
-    setWindowTitle(name == kDisconnected ? kCaption : kCaption + QStringLiteral(" - [") + name + QStringLiteral("]"));
 }
 
 void TAppMain::showEvent(QShowEvent* event)
@@ -218,7 +241,7 @@ void TAppMain::FormClose()
     values.DefaultTableTopIndex = FUi.ListTables->count() > 0 ? FUi.ListTables->indexAt(QPoint(1, 1)).row() : 0;
     if (values.DefaultTableTopIndex < 0)
         values.DefaultTableTopIndex = 0;
-    values.DefaultDB = FDefaultDB;
+    values.DefaultDB = FProfiles->defaultDB();
     values.InternalTables = FUi.InternalTables1->isChecked();
     values.DefaultComboFilter = FUi.comboFilter->currentIndex();
     try {

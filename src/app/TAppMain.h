@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+class PasswordProtector;
+class ProfilesController;
 class Prompt;
 class SettingsStore;
 class TDm;
@@ -22,10 +24,8 @@ public:
 
     const MainWindowUi& ui() const { return FUi; }
     TDm& dm() { return *FDm; }
-    const QString& defaultDB() const { return FDefaultDB; }
-
-    void ConnectDB(const QString& db);
-    void DisconnectDB();
+    ProfilesController& profiles() { return *FProfiles; }
+    const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
     // user's values are stored as on a normal close.
@@ -48,7 +48,8 @@ private:
     void connectActions();
     void interpretArgument(const QString& argument);
     void restoreTableSelection();
-    void showConnectionState(const QString& name, const QString& connectionString);
+    void wireProfiles();
+    void SetButtonState();
     void applyPlacement();
     void storePlacement();
     WindowPlacement placement();
@@ -57,8 +58,9 @@ private:
     SettingsStore& FStore;
     Prompt& FPrompt;
     std::unique_ptr<TDm> FDm;
+    std::unique_ptr<PasswordProtector> FProtector;
+    ProfilesController* FProfiles = nullptr;
 
-    QString FDefaultDB;
     int FFormSelectCount = 0;
     QString FFileSelect;
     QString FFileScript;

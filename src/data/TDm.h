@@ -2,6 +2,7 @@
 
 #include "FbConnection.h"
 #include "FbTransaction.h"
+#include "MemTable.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
 // the in-memory tables and query objects join it as their subsystems arrive.
@@ -27,4 +28,7 @@ public:
     fb::Transaction IBTransactionInternal;
     // The user's transaction may hold changes neither committed nor rolled back.
     bool FCommitRollback = false;
+
+    // Connection profiles, ordered as listed.
+    TMemTable cdsDatabases;
 };

@@ -2,6 +2,7 @@
 
 #include "FbApi.h"
 #include "FbCharset.h"
+#include "FbShutdown.h"
 #include "FbTransaction.h"
 
 #include <QHash>
@@ -106,6 +107,7 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     const QByteArray name = databaseName.toUtf8();
     Ref<Firebird::IAttachment> attachment(provider->attachDatabase(st.get(), name.constData(), length, buffer));
+    detail::claimShutdownSignals(); // the first attach (even a failed one) installs the library's handlers
     st.check();
 
     const TextCodec* codec = TextCodec::find(charset);
@@ -183,6 +185,7 @@ void Connection::createDatabase(const QString& createStatementSql)
     FB_BOOLEAN isCreate = FB_FALSE;
     Ref<Firebird::IAttachment> attachment(
         util()->executeCreateDatabase(st.get(), unsigned(sql.size()), sql.constData(), SQL_DIALECT_V6, &isCreate));
+    detail::claimShutdownSignals();
     st.check();
     if (!isCreate)
         throw Error(QStringLiteral("Not a CREATE DATABASE statement"));

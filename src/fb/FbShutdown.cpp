@@ -2,12 +2,19 @@
 
 #include "FbApi.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <ibase.h>
 #include <mutex>
+#include <semaphore.h>
+#include <thread>
 
 namespace fb {
 
 namespace {
+
+constexpr unsigned shutdownTimeoutMs = 3000;
 
 std::mutex& handlerMutex()
 {
@@ -21,24 +28,70 @@ std::function<void()>& handlerSlot()
     return handler;
 }
 
-// fb_shut_exit is the step where the library expects callbacks to end the process or
-// make the main thread do it; returning 0 lets the shutdown go on.
-int onShutdown(const int reason, const int mask, void*)
+sem_t wakeup;
+volatile sig_atomic_t receivedSignal = 0;
+std::atomic<bool> installed{false};
+std::atomic<bool> signalled{false};
+std::atomic<bool> handlerCalled{false};
+
+void callHandlerOnce()
 {
-    if (mask == fb_shut_exit && reason == fb_shutrsn_signal) {
-        std::function<void()> handler;
-        {
-            std::lock_guard lock(handlerMutex());
-            handler = handlerSlot();
-        }
-        if (handler) {
-            try {
-                handler();
-            } catch (...) {
-            }
-        }
+    if (handlerCalled.exchange(true))
+        return;
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handlerMutex());
+        handler = handlerSlot();
     }
+    if (!handler) {
+        // Nobody wants to hear about it: end the process the way the signal would have.
+        std::signal(receivedSignal ? int(receivedSignal) : SIGTERM, SIG_DFL);
+        std::raise(receivedSignal ? int(receivedSignal) : SIGTERM);
+        return;
+    }
+    try {
+        handler();
+    } catch (...) {
+    }
+}
+
+// Called by the library's own shutdown (when its thread caught the signal first).
+int onLibraryShutdown(const int reason, const int mask, void*)
+{
+    if (mask == fb_shut_exit && reason == fb_shutrsn_signal)
+        callHandlerOnce();
     return 0;
+}
+
+// Async-signal-safe only: restore the default action and wake the watcher.
+void onSignal(int signo)
+{
+    const int savedErrno = errno;
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGINT, &dfl, nullptr);
+    sigaction(SIGTERM, &dfl, nullptr);
+    if (!receivedSignal)
+        receivedSignal = signo;
+    sem_post(&wakeup);
+    errno = savedErrno;
+}
+
+void watch()
+{
+    while (sem_wait(&wakeup) != 0) {
+    }
+    signalled = true;
+    fb_shutdown(shutdownTimeoutMs, fb_shutrsn_signal);
+    callHandlerOnce(); // in case the shutdown was already under way and skipped the callbacks
+}
+
+bool isOurs(int signo)
+{
+    struct sigaction current = {};
+    sigaction(signo, nullptr, &current);
+    return current.sa_handler == onSignal;
 }
 
 } // namespace
@@ -49,12 +102,34 @@ void setShutdownSignalHandler(std::function<void()> handler)
         std::lock_guard lock(handlerMutex());
         handlerSlot() = std::move(handler);
     }
-    static std::once_flag registered;
-    std::call_once(registered, [] {
+    static std::once_flag setup;
+    std::call_once(setup, [] {
+        sem_init(&wakeup, 0, 0);
         ISC_STATUS_ARRAY status{};
-        if (fb_shutdown_callback(status, onShutdown, fb_shut_exit, nullptr))
+        if (fb_shutdown_callback(status, onLibraryShutdown, fb_shut_exit, nullptr))
             throw detail::errorFromVector(status);
+        std::thread(watch).detach();
+        installed = true;
     });
+    detail::claimShutdownSignals();
 }
+
+namespace detail {
+
+void claimShutdownSignals()
+{
+    if (!installed || signalled || receivedSignal)
+        return;
+    if (isOurs(SIGINT) && isOurs(SIGTERM))
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace detail
 
 } // namespace fb

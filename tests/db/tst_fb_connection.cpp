@@ -35,6 +35,9 @@ void TestFbConnection::initTestCase()
 {
     QVERIFY(FEnv.isValid());
     FDatabase = FEnv.createDatabase();
+    fb::Connection c;
+    c.attach(FDatabase, FbTestEnv::params());
+    FbTestEnv::run(c, {QStringLiteral("CREATE ROLE AUDITOR"), QStringLiteral("GRANT AUDITOR TO SYSDBA")});
 }
 
 void TestFbConnection::embeddedAttachDetach()
@@ -74,8 +77,8 @@ void TestFbConnection::paramLines_data()
     QTest::newRow("unknown and malformed lines ignored")
         << QStringList{"user_name=SYSDBA", "page_buffers=2048", "not a pair", "", "lc_ctype=UTF8"} << "UTF8"
         << "SYSDBA" << "NONE";
-    QTest::newRow("role") << QStringList{"user_name=SYSDBA", "sql_role_name=RDB$ADMIN"} << "NONE" << "SYSDBA"
-                          << "RDB$ADMIN";
+    QTest::newRow("role") << QStringList{"user_name=SYSDBA", "sql_role_name=AUDITOR"} << "NONE" << "SYSDBA"
+                          << "AUDITOR";
     QTest::newRow("empty role") << QStringList{"user_name=SYSDBA", "sql_role_name="} << "NONE" << "SYSDBA" << "NONE";
     QTest::newRow("value with '='") << QStringList{"user_name=SYSDBA", "password=a=b"} << "NONE" << "SYSDBA"
                                     << "NONE";

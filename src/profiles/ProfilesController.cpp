@@ -1,0 +1,204 @@
+#include "ProfilesController.h"
+
+#include "FbError.h"
+#include "Profiles.h"
+#include "Prompt.h"
+#include "TDm.h"
+#include "TfrmDatabases.h"
+#include "TfrmLogin.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tarnwick - FireBird Database Manager Tool");
+
+QString field(const TMemTable& t, const char* name)
+{
+    return t.asString(QLatin1String(name));
+}
+
+} // namespace
+
+ProfilesController::ProfilesController(TDm& dm, SettingsStore& store, Prompt& prompt,
+                                       const PasswordProtector& protector, ConnectionView view, QObject* parent)
+    : QObject(parent), FDm(dm), FStore(store), FPrompt(prompt), FProtector(protector), FView(view)
+{
+}
+
+void ProfilesController::LoadDatabases()
+{
+    const bool olderMet = Profiles::load(FStore, FProtector, FDm.cdsDatabases);
+    CreatePopupDB();
+    if (olderMet)
+        SaveDatabases();
+}
+
+void ProfilesController::SaveDatabases()
+{
+    TMemTable& t = FDm.cdsDatabases;
+    FDefaultDB = t.isEmpty() ? QString() : field(t, "DbName");
+    try {
+        Profiles::save(FStore, FProtector, t);
+    } catch (const std::exception& e) {
+        // The previous profiles stay on disk; the list in memory is still the user's.
+        FPrompt.error(QStringLiteral("The connection profiles could not be saved."), QString::fromUtf8(e.what()));
+    }
+    t.locate(QStringLiteral("DbName"), FDefaultDB);
+}
+
+void ProfilesController::CreatePopupDB()
+{
+    TMemTable& t = FDm.cdsDatabases;
+    QMenu* menu = FView.PopupDB;
+    menu->clear();
+    const QString remembered = t.isEmpty() ? QString() : field(t, "DbName");
+    auto add = [this, menu](const QString& caption) {
+        QAction* item = menu->addAction(caption);
+        connect(item, &QAction::triggered, this, [this, item] { PopupDBItemClick(item->text()); });
+    };
+    add(Profiles::Disconnected);
+    menu->addSeparator();
+    const int nameField = t.fieldIndex(QStringLiteral("DbName"));
+    for (int row = 0; row < t.recordCount(); ++row)
+        add(t.valueAt(row, nameField).toString());
+    t.locate(QStringLiteral("DbName"), remembered);
+}
+
+void ProfilesController::PopupDBItemClick(const QString& caption)
+{
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    ConnectDB(name);
+}
+
+bool ProfilesController::OpenDatabaseManager(const QString& text)
+{
+    TMemTable& t = FDm.cdsDatabases;
+    if (!t.locate(QStringLiteral("DbName"), text)) {
+        t.append();
+        t.setValue(QStringLiteral("DbDatabase"), text);
+    }
+    TfrmDatabases dialog(t, FPrompt, FStore, FView.window);
+    return FPrompt.runModal(dialog) == QDialog::Accepted;
+}
+
+void ProfilesController::ActionDataBaseExecute()
+{
+    if (OpenDatabaseManager(FDefaultDB)) {
+        FDefaultDB = field(FDm.cdsDatabases, "DbName");
+        SaveDatabases();
+    } else {
+        LoadDatabases();
+    }
+    ConnectDB(FDefaultDB);
+    CreatePopupDB();
+}
+
+QString ProfilesController::profileForDatabase(const QString& path)
+{
+    const TMemTable& t = FDm.cdsDatabases;
+    const int db = t.fieldIndex(QStringLiteral("DbDatabase"));
+    const int name = t.fieldIndex(QStringLiteral("DbName"));
+    for (int row = 0; row < t.recordCount(); ++row)
+        if (t.valueAt(row, db).toString() == path)
+            return t.valueAt(row, name).toString();
+    return QString();
+}
+
+bool ProfilesController::askLogin(QString& userName, QString& password)
+{
+    TfrmLogin login(FView.window);
+    if (FPrompt.runModal(login) != QDialog::Accepted)
+        return false;
+    userName = login.userName();
+    password = login.password();
+    return true;
+}
+
+void ProfilesController::ConnectDB(const QString& db)
+{
+    if (db == Profiles::Disconnected) {
+        DisconnectDB();
+        return;
+    }
+    TMemTable& t = FDm.cdsDatabases;
+    if (!t.locate(QStringLiteral("DbName"), db))
+        return;
+    if (!DisconnectDB())
+        return;
+
+    if (!field(t, "DbDatabase").isEmpty()) {
+        QString userName = field(t, "DbUserName");
+        QString password = field(t, "DbPassword");
+        if (userName.isEmpty() || password.isEmpty())
+            askLogin(userName, password); // cancelled: the profile's own values are tried
+        const QStringList params = Profiles::connectionParams(userName, password, field(t, "DbCharacterSet"));
+        FDefaultDB = field(t, "DbName");
+        try {
+            FDm.IBDatabase.attach(field(t, "DataBaseName"), params);
+        } catch (const fb::Error& e) {
+            // The fixed text stays; the server's words tell a missing file from a wrong password.
+            FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
+            t.first();
+            return;
+        }
+        FView.ActionUpdate->setEnabled(true);
+        try {
+            FDm.IBTransaction.start();
+            if (FHooks.readCatalog)
+                FHooks.readCatalog();
+            FView.ActionExecute->setEnabled(true);
+        } catch (const std::exception&) {
+            // A failed catalog read closes the connection without a message.
+            if (FDm.IBTransaction.isActive())
+                FDm.IBTransaction.rollback();
+            FDm.disconnect();
+            t.first();
+        }
+    }
+    showProfile(field(t, "DbName"), field(t, "DataBaseName"));
+    if (FDm.IBTransaction.isActive())
+        FDm.IBTransaction.commit();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+}
+
+bool ProfilesController::DisconnectDB()
+{
+    if (FDm.FCommitRollback && FHooks.applyUpdates && !FHooks.applyUpdates())
+        return false;
+    FDefaultDB.clear();
+    if (FHooks.hideResults)
+        FHooks.hideResults();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+    FView.ActionUpdate->setEnabled(false);
+    if (FHooks.clearCatalog)
+        FHooks.clearCatalog();
+    if (FView.PageControlConsultas)
+        FView.PageControlConsultas->setCurrentIndex(0);
+    FView.ActionCommit->setEnabled(false);
+    FView.ActionRollback->setEnabled(false);
+    FDm.disconnect();
+    showDisconnected();
+    return true;
+}
+
+void ProfilesController::showProfile(const QString& name, const QString& connectionString)
+{
+    FView.LabelDBName->setText(name);
+    FView.LabelDBString->setText(connectionString);
+    FView.window->setWindowTitle(kCaption + QStringLiteral(" - [") + name + QStringLiteral("]"));
+}
+
+void ProfilesController::showDisconnected()
+{
+    FView.LabelDBName->setText(Profiles::Disconnected);
+    FView.LabelDBString->clear();
+    FView.window->setWindowTitle(kCaption);
+}

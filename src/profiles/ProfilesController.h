@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class PasswordProtector;
+class Prompt;
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class SettingsStore;
+class TDm;
+
+// The main window's pieces that show the connection.
+struct ConnectionView
+{
+    QWidget* window = nullptr; // its caption shows the profile
+    QLabel* LabelDBName = nullptr;
+    QLabel* LabelDBString = nullptr;
+    QMenu* PopupDB = nullptr;
+    QAction* ActionUpdate = nullptr;
+    QAction* ActionExecute = nullptr;
+    QAction* ActionCommit = nullptr;
+    QAction* ActionRollback = nullptr;
+    QTabWidget* PageControlConsultas = nullptr;
+};
+
+// What other subsystems do when a connection opens or closes; unset ones are skipped.
+struct ConnectionHooks
+{
+    std::function<bool()> applyUpdates;   // pending result edits; false = the user cancelled
+    std::function<void()> hideResults;
+    std::function<void()> setButtonState;
+    std::function<void()> clearCatalog;   // list, count label, catalog tables
+    std::function<void()> readCatalog;    // details, completion, table list; may throw
+};
+
+// Connection profiles and the connection itself: loading and saving the profiles, the
+// drop-down of profiles, the database manager, connecting and disconnecting.
+class ProfilesController : public QObject
+{
+    Q_OBJECT
+public:
+    ProfilesController(TDm& dm, SettingsStore& store, Prompt& prompt, const PasswordProtector& protector,
+                       ConnectionView view, QObject* parent = nullptr);
+
+    void setHooks(ConnectionHooks hooks) { FHooks = std::move(hooks); }
+
+    const QString& defaultDB() const { return FDefaultDB; }
+    void setDefaultDB(const QString& name) { FDefaultDB = name; }
+
+    void LoadDatabases();
+    void SaveDatabases();
+    void CreatePopupDB();
+    void PopupDBItemClick(const QString& caption);
+    bool OpenDatabaseManager(const QString& text);
+    void ConnectDB(const QString& db);
+    // False when the user cancelled at the pending-changes question: nothing was closed.
+    bool DisconnectDB();
+    void ActionDataBaseExecute();
+
+    // The first profile whose database path equals the text exactly; empty when none.
+    QString profileForDatabase(const QString& path);
+
+private:
+    void showProfile(const QString& name, const QString& connectionString);
+    void showDisconnected();
+    void firstProfile();
+    bool askLogin(QString& userName, QString& password);
+
+    TDm& FDm;
+    SettingsStore& FStore;
+    Prompt& FPrompt;
+    const PasswordProtector& FProtector;
+    ConnectionView FView;
+    ConnectionHooks FHooks;
+    QString FDefaultDB;
+};
