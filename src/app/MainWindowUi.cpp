@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -275,13 +274,7 @@ void MainWindowUi::setupRightArea(QWidget* parent)
     MemoSql = editor("MemoSql", SplitterSql);
     PageControlConsultas = named(new QTabWidget(SplitterSql), "PageControlConsultas");
     TabSheetCommands = page("TabSheetCommands");
-    MemoCommands = named(new QPlainTextEdit(TabSheetCommands), "MemoCommands");
-    MemoCommands->setReadOnly(true);
-    TabSheetCommands->layout()->addWidget(MemoCommands);
     TabSheetError = page("TabSheetError");
-    MemoError = named(new QPlainTextEdit(TabSheetError), "MemoError");
-    MemoError->setReadOnly(true);
-    TabSheetError->layout()->addWidget(MemoError);
     PageControlConsultas->addTab(TabSheetCommands, QStringLiteral("Commands"));
     PageControlConsultas->addTab(TabSheetError, QStringLiteral("Error"));
     SplitterSql->setCollapsible(0, false);

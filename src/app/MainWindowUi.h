@@ -10,7 +10,6 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QMenu;
-class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
@@ -58,10 +57,8 @@ struct MainWindowUi
     QSplitter* SplitterSql = nullptr;
     QsciScintilla* MemoSql = nullptr;
     QTabWidget* PageControlConsultas = nullptr;
-    QWidget* TabSheetCommands = nullptr;
-    QPlainTextEdit* MemoCommands = nullptr;
+    QWidget* TabSheetCommands = nullptr; // filled by the statement runner
     QWidget* TabSheetError = nullptr;
-    QPlainTextEdit* MemoError = nullptr;
     QWidget* PanelParamBy = nullptr;
     QWidget* TabSheetScript = nullptr;
     QWidget* SpeedBarScript = nullptr;

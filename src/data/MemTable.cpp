@@ -56,7 +56,8 @@ QVariant toWhole(const FieldDef& def, const QVariant& v)
     } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         // Only whole numbers in range; the bounds test comes first, a wild cast is undefined.
         const double d = v.toDouble();
-        ok = std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        ok = std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 &&
+             d < 9223372036854775808.0;
         if (ok)
             n = static_cast<qint64>(d);
     } else {
@@ -605,11 +606,11 @@ void TMemTable::setValue(int field, const QVariant& value)
         throw std::logic_error(
             QStringLiteral("%1: %2 set while not editing").arg(FName, def.name).toStdString());
     if (def.calculated != FInCalc) {
-        throw std::logic_error(
-            (def.calculated ? QStringLiteral("%1: calculated field %2 set outside OnCalcFields")
-                            : QStringLiteral("%1: %2 set inside OnCalcFields"))
-                .arg(FName, def.name)
-                .toStdString());
+        throw std::logic_error((def.calculated
+                                    ? QStringLiteral("%1: calculated field %2 set outside OnCalcFields")
+                                    : QStringLiteral("%1: %2 set inside OnCalcFields"))
+                                   .arg(FName, def.name)
+                                   .toStdString());
     }
     FBuffer[field] = toFieldValue(def, value, true);
     if (FInCalc || FInNewRecord)

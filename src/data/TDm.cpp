@@ -1,10 +1,17 @@
 #include "TDm.h"
 
 #include "Profiles.h"
+#include "TableDefs.h"
 
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
-      cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields())
+      cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
+      cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),
+      cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),
+      cdsStoreProcedure(QStringLiteral("cdsStoreProcedure"), TableDefs::procedures()),
+      cdsStructures(QStringLiteral("cdsStructures"), TableDefs::structures()),
+      cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()),
+      cdsSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind())
 {
 }
 
@@ -13,7 +20,9 @@ TDm::~TDm() = default;
 void TDm::DataModuleCreate()
 {
     FCommitRollback = false;
-    cdsDatabases.emptyTable();
+    for (TMemTable* t : {&cdsDatabases, &cdsDomains, &cdsGenerators, &cdsStoreProcedure, &cdsStructures,
+                         &cdsParamBy, &cdsSetFind})
+        t->emptyTable();
 }
 
 void TDm::disconnect()

@@ -31,4 +31,14 @@ public:
 
     // Connection profiles, ordered as listed.
     TMemTable cdsDatabases;
+    // Catalog lists of the connected database.
+    TMemTable cdsDomains;
+    TMemTable cdsGenerators;
+    TMemTable cdsStoreProcedure;
+    // Columns of the selected table.
+    TMemTable cdsStructures;
+    // Parameters defined by SET statements; they outlive connections.
+    TMemTable cdsParamBy;
+    // Positions of the word looked for in the SQL editor.
+    TMemTable cdsSetFind;
 };

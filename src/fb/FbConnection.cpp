@@ -3,6 +3,7 @@
 #include "FbApi.h"
 #include "FbCharset.h"
 #include "FbShutdown.h"
+#include "FbStatement.h"
 #include "FbTransaction.h"
 
 #include <QHash>
@@ -60,18 +61,22 @@ Connection::Connection() : FCodec(&TextCodec::none()) {}
 
 Connection::~Connection()
 {
-    if (!FAttachment)
-        return;
-    try {
-        detach();
-    } catch (...) {
-    }
     if (FAttachment) {
-        FAttachment->release();
-        FAttachment = nullptr;
+        try {
+            detach();
+        } catch (...) {
+        }
+        if (FAttachment) {
+            FAttachment->release();
+            FAttachment = nullptr;
+        }
     }
     for (Transaction* t : FTransactions)
         t->FConnection = nullptr;
+    for (Statement* s : FStatements) {
+        s->reset();
+        s->FConnection = nullptr;
+    }
 }
 
 void Connection::attach(const QString& databaseName, const QStringList& paramLines)
@@ -90,8 +95,10 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
         QString key = line.left(eq).trimmed().toLower();
         if (key.startsWith(QLatin1String("isc_dpb_")))
             key = key.mid(8);
-        const QString value = line.mid(eq + 1).trimmed();
         const auto tag = dpbTags().constFind(key);
+        // Passwords may start or end with blanks; the other values may not.
+        const QString value = (tag != dpbTags().constEnd() && *tag == isc_dpb_password) ? line.mid(eq + 1)
+                                                                                         : line.mid(eq + 1).trimmed();
         if (tag == dpbTags().constEnd() || value.isEmpty())
             continue;
         if (*tag == isc_dpb_lc_ctype)
@@ -111,10 +118,18 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
     st.check();
 
     const TextCodec* codec = TextCodec::find(charset);
-    if (!codec)
-        codec = TextCodec::find(attachmentCharsetId(attachment.get()));
-    if (!codec)
-        throw Error(QStringLiteral("Character set %1 is not supported").arg(charset));
+    try {
+        // A name the server knows under an alias: ask it which set it chose.
+        if (!codec)
+            codec = TextCodec::find(attachmentCharsetId(attachment.get()));
+        if (!codec)
+            throw Error(QStringLiteral("Character set %1 is not supported").arg(charset));
+    } catch (...) {
+        attachment->detach(st.get());
+        if (!st.failed())
+            attachment.drop();
+        throw;
+    }
 
     FAttachment = attachment.get();
     attachment.drop();
@@ -122,8 +137,10 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
     FCodec = codec;
 }
 
-void Connection::endTransactions()
+void Connection::endDependents()
 {
+    for (Statement* s : FStatements)
+        s->reset();
     for (Transaction* t : FTransactions)
         t->endImplicitly();
 }
@@ -132,7 +149,7 @@ void Connection::detach()
 {
     if (!FAttachment)
         return;
-    endTransactions();
+    endDependents();
     Status st;
     FAttachment->detach(st.get());
     if (st.failed()) {
@@ -154,7 +171,7 @@ void Connection::dropDatabase()
 {
     if (!FAttachment)
         throw Error(QStringLiteral("The connection is not attached"));
-    endTransactions();
+    endDependents();
     Status st;
     FAttachment->dropDatabase(st.get());
     st.check();

@@ -10,6 +10,7 @@ class IAttachment;
 
 namespace fb {
 
+class Statement;
 class TextCodec;
 class Transaction;
 
@@ -26,8 +27,10 @@ public:
     // paramLines: "user_name=SYSDBA", "password=...", "lc_ctype=UTF8", "sql_role_name=...";
     // keys are case-insensitive and may carry an "isc_dpb_" prefix; unknown keys are ignored.
     void attach(const QString& databaseName, const QStringList& paramLines);
-    // Ends transactions still active on this connection the way their destructor does
-    // (commit, roll back if that fails), then detaches.
+    // Frees the statements made on this connection (they stay usable: prepare again after
+    // a new attach), ends transactions still active the way their destructor does (commit,
+    // roll back if that fails), then detaches. The client library must not see a statement
+    // or cursor call after its attachment is gone: it aborts the process.
     void detach();
     bool isAttached() const { return FAttachment != nullptr; }
     // Drops the attached database and ends the attachment.
@@ -50,12 +53,14 @@ public:
 
 private:
     friend class Transaction;
-    void endTransactions();
+    friend class Statement;
+    void endDependents();
 
     Firebird::IAttachment* FAttachment = nullptr;
     QString FDatabaseName;
     const TextCodec* FCodec;
     std::vector<Transaction*> FTransactions;
+    std::vector<Statement*> FStatements;
 };
 
 } // namespace fb

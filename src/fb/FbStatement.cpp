@@ -6,6 +6,7 @@
 #include "FbParams.h"
 #include "FbTransaction.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fb {
@@ -186,11 +187,16 @@ QString ColumnInfo::typeName() const
 Statement::Statement(Connection& connection, Transaction& transaction)
     : FConnection(&connection), FTransaction(&transaction), FHandles(std::make_unique<Handles>())
 {
+    connection.FStatements.push_back(this);
 }
 
 Statement::~Statement()
 {
     reset();
+    if (FConnection) {
+        auto& list = FConnection->FStatements;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
 }
 
 bool Statement::isPrepared() const
@@ -203,7 +209,7 @@ bool Statement::isOpen() const
     return bool(FHandles->cursor);
 }
 
-void Statement::reset()
+void Statement::reset() noexcept
 {
     close();
     if (FHandles->statement) {
@@ -218,6 +224,7 @@ void Statement::reset()
     FType = StatementType::Unknown;
     FHasCursor = false;
     FHasRow = false;
+    FHasBlobs = false;
     FRawPlan.clear();
     FColumns.clear();
     FParameters.clear();
@@ -230,6 +237,8 @@ void Statement::reset()
 void Statement::prepare(const QString& sql)
 {
     reset();
+    if (!FConnection)
+        throw Error(QStringLiteral("The statement's connection no longer exists"));
     Firebird::IAttachment* attachment = FConnection->handle();
     if (!attachment)
         throw Error(QStringLiteral("The connection is not attached"));
@@ -275,6 +284,7 @@ void Statement::prepare(const QString& sql)
             f.charLength = c.charLength;
             f.kind = c.kind;
             f.codec = codecFor(c.charSetId, codec);
+            FHasBlobs = FHasBlobs || f.type == SQL_BLOB;
             FFields.push_back(f);
         }
         if (h.output) {
@@ -404,8 +414,10 @@ bool Statement::fetch()
         return false;
     }
     FHasRow = true;
-    for (auto& cached : FBlobCache)
-        cached.reset();
+    if (FHasBlobs) {
+        for (auto& cached : FBlobCache)
+            cached.reset();
+    }
     return true;
 }
 

@@ -58,7 +58,8 @@ struct ColumnInfo
 // Rows are fetched one by one into a message buffer and decoded only when a value is
 // asked for. Blob columns are read when value() is called for them on the current row,
 // so the transaction must still be active then; the content is kept until the next fetch.
-// Connection and transaction must outlive the statement.
+// The transaction object must outlive the statement; when the connection detaches or is
+// destroyed first, the statement is reset (unprepared) and the connection forgets it.
 class Statement
 {
 public:
@@ -85,9 +86,10 @@ public:
 
     const QList<ColumnInfo>& parameters() const { return FParameters; }
     int parameterCount() const { return int(FParameters.size()); }
-    // Values are sent in a type that fits the value (text in the connection's character
-    // set, exact numerics as scaled BIGINT, ...) and the server converts them to the
-    // parameter's type. Text or bytes for a BLOB parameter are written into a new blob.
+    // Values are sent in a type that fits the value (text in the parameter's character set,
+    // which is the connection's unless that is NONE; exact numerics as scaled BIGINT, ...)
+    // and the server converts them to the parameter's type, so text works for any type.
+    // Text or bytes for a BLOB parameter are written into a new blob at execute()/open().
     // Parameters keep their values across executions until prepare() or clearParameters().
     void setParameter(int index, const Value& value);
     void setNull(int index) { setParameter(index, Value()); }
@@ -110,10 +112,11 @@ public:
     bool isNull(int index) const;
 
 private:
+    friend class Connection;
     struct Field;
     struct Handles;
 
-    void reset();
+    void reset() noexcept;
     void requirePrepared() const;
     void requireRow(int index) const;
     Value decode(int index) const;
@@ -131,6 +134,7 @@ private:
     std::vector<Field> FFields;
     std::vector<unsigned char> FRow;
     std::vector<std::optional<Value>> FParamValues;
+    bool FHasBlobs = false;
     mutable std::vector<std::optional<Value>> FBlobCache;
 };
 

@@ -300,11 +300,21 @@ void TfrmDatabases::FormDestroy()
 void TfrmDatabases::done(int result)
 {
     // Every way of closing comes here: Save, Cancel, Escape, the window's close button.
-    if (!FBinding->completeEdit()) {
-        EditName->setFocus();
-        return;
-    }
-    QDialog::done(result);
+    if (FormClose())
+        QDialog::done(result);
+}
+
+bool TfrmDatabases::FormClose()
+{
+    return finishEdit();
+}
+
+bool TfrmDatabases::finishEdit()
+{
+    if (FBinding->completeEdit())
+        return true;
+    EditName->setFocus();
+    return false;
 }
 
 void TfrmDatabases::afterScroll()
@@ -379,10 +389,8 @@ void TfrmDatabases::EditDatabaseButtonClick()
 
 void TfrmDatabases::BtnNewClick()
 {
-    if (!FBinding->completeEdit()) {
-        EditName->setFocus();
+    if (!finishEdit())
         return;
-    }
     FTable.append();
     FBinding->refresh();
     UpdateControlState();
@@ -409,10 +417,8 @@ void TfrmDatabases::BtnUpClick()
 
 void TfrmDatabases::moveProfile(bool up)
 {
-    if (!FBinding->completeEdit()) {
-        EditName->setFocus();
+    if (!finishEdit())
         return;
-    }
     if (FTable.isEmpty())
         return;
     {
@@ -482,11 +488,9 @@ void TfrmDatabases::BtnCreateClick()
             }
             // A failed creation still registers: the file may be created by other means.
             if (dialog.CheckBoxRegister->isChecked()) {
-                if (!FBinding->completeEdit()) {
-                    // The profile in editing has no name: the focus stays in its name box.
-                    EditName->setFocus();
+                // A profile in editing without a name keeps the focus in its name box.
+                if (!finishEdit())
                     return;
-                }
                 FTable.append();
                 FTable.setValue(kName, dialog.cEditName->text());
                 FTable.setValue(kDatabase, dialog.cEditDatabase->text());

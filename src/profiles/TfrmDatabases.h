@@ -80,6 +80,10 @@ private:
     void setupUi();
     void FormCreate();
     void FormDestroy();
+    // Completes the pending edit; false when the post was refused and the dialog stays.
+    bool FormClose();
+    // Posts or drops the pending edit; on a refusal the focus goes to the name box.
+    bool finishEdit();
     void UpdateControlState();
     void afterScroll();
     void moveProfile(bool up);

@@ -72,10 +72,10 @@ private:
     QString displayText(const QVariant& value, const FieldDef& field) const;
 
     QPointer<TMemTable> FTable;
-    QList<QString> FLabels;   // per field; empty = the field name
-    QList<bool> FHidden;      // per field
-    QList<int> FAlignment;    // per field; 0 = default
-    QList<int> FColumns;      // field of each visible column
+    QList<QString> FLabels; // per field; empty = the field name
+    QList<bool> FHidden;    // per field
+    QList<int> FAlignment;  // per field; 0 = default
+    QList<int> FColumns;    // field of each visible column
     Formatter FFormatter;
     bool FReadOnly = false;
     bool FCheckBooleans = false;
@@ -116,11 +116,13 @@ class MemTableCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using DrawCellFn = std::function<bool(QPainter* painter, QStyleOptionViewItem& option, const QModelIndex& index)>;
+    using DrawCellFn =
+        std::function<bool(QPainter* painter, QStyleOptionViewItem& option, const QModelIndex& index)>;
 
     explicit MemTableCellDelegate(DrawCellFn drawCell, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     DrawCellFn FDrawCell;

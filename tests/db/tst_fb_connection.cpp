@@ -20,6 +20,7 @@ private slots:
     void paramLines_data();
     void paramLines();
     void attachTwiceRaises();
+    void detachWithOpenCursor();
     void missingFileRaises();
     void unknownCharsetRaises();
     void createDatabaseNeedsCreateStatement();
@@ -110,6 +111,50 @@ void TestFbConnection::attachTwiceRaises()
     c.attach(FDatabase, FbTestEnv::params());
     QVERIFY_THROWS_EXCEPTION(fb::Error, c.attach(FDatabase, FbTestEnv::params()));
     QVERIFY(c.isAttached());
+}
+
+// Statements and transactions left open are ended by detach; destroying them later is harmless.
+void TestFbConnection::detachWithOpenCursor()
+{
+    fb::Connection c;
+    c.attach(FDatabase, FbTestEnv::params());
+    FbTestEnv::run(c, {QStringLiteral("RECREATE TABLE D (ID INTEGER)")});
+    auto transaction = std::make_unique<fb::Transaction>(c);
+    transaction->start();
+    auto insert = std::make_unique<fb::Statement>(c, *transaction);
+    insert->prepare(QStringLiteral("INSERT INTO D VALUES (1)"));
+    insert->execute();
+    auto select = std::make_unique<fb::Statement>(c, *transaction);
+    select->prepare(QStringLiteral("SELECT ID FROM D"));
+    select->open();
+    QVERIFY(select->fetch());
+
+    c.detach();
+    QVERIFY(!c.isAttached());
+    QVERIFY(!transaction->isActive());
+    QVERIFY(!select->isPrepared());
+    QVERIFY(!select->isOpen());
+    insert.reset();
+
+    // The same objects work again on a new attachment.
+    c.attach(FDatabase, FbTestEnv::params());
+    transaction->start();
+    select->prepare(QStringLiteral("SELECT ID FROM D"));
+    select->open();
+    QVERIFY(select->fetch());
+    QCOMPARE(select->value(0).toInt(), 1);
+
+    // Destroying the connection first leaves the statement unprepared, not dangling.
+    auto gone = std::make_unique<fb::Connection>();
+    gone->attach(FDatabase, FbTestEnv::params());
+    fb::Transaction orphanTransaction(*gone);
+    orphanTransaction.start();
+    fb::Statement orphan(*gone, orphanTransaction);
+    orphan.prepare(QStringLiteral("SELECT ID FROM D"));
+    orphan.open();
+    gone.reset();
+    QVERIFY(!orphan.isPrepared());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, orphan.prepare(QStringLiteral("SELECT ID FROM D")));
 }
 
 void TestFbConnection::missingFileRaises()

@@ -91,6 +91,12 @@ bool TestFbShutdown::startChild(QProcess& child, const QString& mode, QByteArray
 {
     const QString database = FEnv.createDatabase(QStringLiteral("shutdown-%1.fdb").arg(++FDatabases));
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    // In a process whose client library has been shut down, LeakSanitizer's exit scan now
+    // and then crashes ("Tracer caught signal 11"); the child's leak report means nothing here.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childOption), database, mode});
     return child.waitForStarted() && readUntil(child, "attached\n", output);
 }

@@ -25,6 +25,7 @@ private slots:
     void retainingKeepsTransactionActive();
     void destructionCommits();
     void detachCommitsActiveTransactions();
+    void connectionDestroyedFirst();
     void nowaitUpdateConflict();
     void readOnlyRefusesWrites();
 
@@ -139,6 +140,20 @@ void TestFbTransaction::detachCommitsActiveTransactions()
     QVERIFY(!t.isActive());
     FConnection.attach(FDatabase, FbTestEnv::params());
     QCOMPARE(FbTestEnv::firstColumn(FConnection, QStringLiteral("SELECT ID FROM T")), QStringList{"7"});
+}
+
+void TestFbTransaction::connectionDestroyedFirst()
+{
+    auto connection = std::make_unique<fb::Connection>();
+    connection->attach(FDatabase, FbTestEnv::params());
+    fb::Transaction t(*connection);
+    t.start();
+    insert(*connection, t, 8);
+    connection.reset();
+    QVERIFY(!t.isActive());
+    QCOMPARE(t.connection(), nullptr);
+    QVERIFY_THROWS_EXCEPTION(fb::Error, t.start());
+    QCOMPARE(FbTestEnv::firstColumn(FConnection, QStringLiteral("SELECT ID FROM T")), QStringList{"8"});
 }
 
 void TestFbTransaction::nowaitUpdateConflict()

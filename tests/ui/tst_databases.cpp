@@ -1,5 +1,6 @@
 // The database manager over a profile table in memory, with the profile rules attached.
 #include "MemTable.h"
+#include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
@@ -381,37 +382,67 @@ void TestDatabases::upAndDown()
     QCOMPARE(m.dialog->EditName->text(), order.at(current));
     QCOMPARE(m.dialog->DBGrid1->currentIndex().row(), current);
     QCOMPARE(order.at(current), moved); // the profile moved stays current
+
+    // "Save", then the list stored and read back: the new order holds, numbered from 00.
+    m.dialog->BtnConnect->click();
+    QVERIFY(!m.dialog->isVisible());
+    const PasswordProtector protector(FDir->filePath(QStringLiteral("key")), QByteArray("test machine"));
+    Profiles::save(*FStore, protector, m.table);
+    TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+    Profiles::attachRules(reloaded, [] { return QStringLiteral("plumbrook"); });
+    Profiles::load(*FStore, protector, reloaded);
+    QStringList names;
+    QStringList numbers;
+    for (int row = 0; row < reloaded.recordCount(); ++row) {
+        names << reloaded.valueAt(row, reloaded.fieldIndex(QStringLiteral("DbName"))).toString();
+        numbers << reloaded.valueAt(row, reloaded.fieldIndex(QStringLiteral("id"))).toString();
+    }
+    QCOMPARE(names, order);
+    QCOMPARE(numbers, (QStringList{"0", "1", "2"}));
 }
 
 void TestDatabases::deleteAsksFirst_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("yes") << true << "/data/beta.fdb" << QStringList{"Alpha", "Gamma"};
-    QTest::newRow("no") << false << "/data/beta.fdb" << QStringList{"Alpha", "Beta", "Gamma"};
+    const QString beta = QStringLiteral("Deseja apagar o banco de dados Beta ?");
+    const QStringList all{"Alpha", "Beta", "Gamma"};
+    QTest::newRow("yes") << true << "/data/beta.fdb" << false << beta << QStringList{"Alpha", "Gamma"};
+    QTest::newRow("no") << false << "/data/beta.fdb" << false << beta << all;
     // The disconnected entry is never deleted, whatever the answer.
-    QTest::newRow("disconnected entry") << true << "<< Disconnected >>" << QStringList{"Alpha", "Beta", "Gamma"};
+    QTest::newRow("disconnected entry") << true << "<< Disconnected >>" << false << beta << all;
+    // A new profile not yet posted goes by being dropped.
+    QTest::newRow("new profile") << true << "/data/beta.fdb" << true
+                                 << "Deseja apagar o banco de dados Untiteled ?" << all;
 }
 
 void TestDatabases::deleteAsksFirst()
 {
     QFETCH(bool, yes);
     QFETCH(QString, database);
+    QFETCH(bool, fresh);
+    QFETCH(QString, question);
     QFETCH(QStringList, names);
 
     QList<Profile> profiles = threeProfiles();
     profiles[1].database = database;
     Manager m(*FStore, profiles, 1);
+    if (fresh)
+        m.dialog->BtnNew->click();
     m.prompt.expectYesNo(yes);
     m.dialog->BtnDelete->click();
 
     QCOMPARE(m.prompt.kinds(), QList<Kind>{Kind::YesNo});
-    QCOMPARE(m.prompt.calls().at(0).text, QStringLiteral("Deseja apagar o banco de dados Beta ?"));
+    QCOMPARE(m.prompt.calls().at(0).text, question);
+    QCOMPARE(m.table.state(), TMemTable::State::Browse);
     QCOMPARE(m.column(QStringLiteral("DbName")), names);
     QCOMPARE(m.dialog->DBGrid1->model()->rowCount(), names.size());
     QCOMPARE(m.dialog->EditName->text(), m.current(QStringLiteral("DbName")));
+    QCOMPARE(m.dialog->DBGrid1->currentIndex().row(), m.table.recNo());
 }
 
 void TestDatabases::emptyNameBlocksClosing_data()

@@ -28,7 +28,8 @@ std::unique_ptr<TMemTable> makeTable(const QStringList& names)
 {
     auto t = std::make_unique<TMemTable>(QStringLiteral("cdsTest"), testFields());
     t->OnCalcFields = [](TMemTable& table) {
-        table.setValue(QStringLiteral("Label"), QStringLiteral("#") + table.asString(QStringLiteral("DbName")));
+        table.setValue(QStringLiteral("Label"),
+                       QStringLiteral("#") + table.asString(QStringLiteral("DbName")));
     };
     for (int i = 0; i < names.size(); ++i) {
         t->append();
@@ -160,16 +161,19 @@ void TestMemTableModel::followsTable_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("newRow");
-    QTest::addColumn<int>("resets"); // a grid loses its place on a reset; only wholesale changes may cause one
+    QTest::addColumn<int>(
+        "resets"); // a grid loses its place on a reset; only wholesale changes may cause one
 
     const QStringList abc{"a", "b", "c"};
     QTest::newRow("nothing") << "" << abc << -1 << 0;
-    QTest::newRow("append shows the new record last") << "append,set:DbName=d" << QStringList{"a", "b", "c", "d"}
-                                                      << 3 << 0;
-    QTest::newRow("append and post") << "append,set:DbName=d,post" << QStringList{"a", "b", "c", "d"} << -1 << 0;
+    QTest::newRow("append shows the new record last")
+        << "append,set:DbName=d" << QStringList{"a", "b", "c", "d"} << 3 << 0;
+    QTest::newRow("append and post") << "append,set:DbName=d,post" << QStringList{"a", "b", "c", "d"} << -1
+                                     << 0;
     QTest::newRow("insert shows it before the current")
         << "insert,set:DbName=x" << QStringList{"a", "x", "b", "c"} << 1 << 0;
-    QTest::newRow("insert and post") << "insert,set:DbName=x,post" << QStringList{"a", "x", "b", "c"} << -1 << 0;
+    QTest::newRow("insert and post") << "insert,set:DbName=x,post" << QStringList{"a", "x", "b", "c"} << -1
+                                     << 0;
     QTest::newRow("insert at the top and post")
         << "first,insert,set:DbName=x,post" << QStringList{"x", "a", "b", "c"} << -1 << 0;
     QTest::newRow("cancel a new record") << "insert,set:DbName=x,cancel" << abc << -1 << 0;
@@ -184,12 +188,12 @@ void TestMemTableModel::followsTable_data()
     QTest::newRow("empty") << "empty" << QStringList{} << -1 << 1;
     QTest::newRow("empty while adding") << "append,empty" << QStringList{} << -1 << 1;
     QTest::newRow("refill while disabled")
-        << "disable,empty,append,set:DbName=y,post,append,set:DbName=z,post,enable" << QStringList{"y", "z"} << -1
-        << 1;
+        << "disable,empty,append,set:DbName=y,post,append,set:DbName=z,post,enable" << QStringList{"y", "z"}
+        << -1 << 1;
     QTest::newRow("still adding when enabled")
         << "disable,empty,append,set:DbName=z,enable" << QStringList{"z"} << 0 << 1;
-    QTest::newRow("posted after enabling") << "disable,append,set:DbName=z,enable,post"
-                                           << QStringList{"a", "b", "c", "z"} << -1 << 1;
+    QTest::newRow("posted after enabling")
+        << "disable,append,set:DbName=z,enable,post" << QStringList{"a", "b", "c", "z"} << -1 << 1;
 }
 
 void TestMemTableModel::followsTable()
@@ -256,7 +260,8 @@ void TestMemTableModel::columns()
 
     // Shown again, a column comes back in field order.
     f.model.setColumnHidden(Name, false);
-    QCOMPARE(f.model.headerData(f.model.columnOfField(Name), Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QCOMPARE(f.model.headerData(f.model.columnOfField(Name), Qt::Horizontal).toString(),
+             QStringLiteral("Name"));
     QCOMPARE(shown(f.model, f.model.columnOfField(Name)), (QStringList{"a", "b", "c"}));
 }
 
@@ -269,15 +274,19 @@ void TestMemTableModel::roles_data()
 
     const QDate leap(2024, 2, 29);
     const int right = int(Qt::AlignRight | Qt::AlignVCenter);
-    QTest::newRow("date shown in the short format") << int(Born) << QVariant(leap) << int(Qt::DisplayRole)
-                                                    << QVariant("2/29/24");
-    QTest::newRow("date edited as a date") << int(Born) << QVariant(leap) << int(Qt::EditRole) << QVariant(leap);
+    QTest::newRow("date shown in the short format")
+        << int(Born) << QVariant(leap) << int(Qt::DisplayRole) << QVariant("2/29/24");
+    QTest::newRow("date edited as a date")
+        << int(Born) << QVariant(leap) << int(Qt::EditRole) << QVariant(leap);
     QTest::newRow("null shows nothing") << int(Born) << QVariant() << int(Qt::DisplayRole) << QVariant();
-    QTest::newRow("stored value role") << int(Id) << QVariant("7") << int(MemTableModel::ValueRole) << QVariant(7);
-    QTest::newRow("boolean as text") << int(Active) << QVariant(true) << int(Qt::DisplayRole) << QVariant("True");
-    QTest::newRow("no check box unless asked") << int(Active) << QVariant(true) << int(Qt::CheckStateRole)
-                                               << QVariant();
-    QTest::newRow("numbers align right") << int(Id) << QVariant(7) << int(Qt::TextAlignmentRole) << QVariant(right);
+    QTest::newRow("stored value role")
+        << int(Id) << QVariant("7") << int(MemTableModel::ValueRole) << QVariant(7);
+    QTest::newRow("boolean as text") << int(Active) << QVariant(true) << int(Qt::DisplayRole)
+                                     << QVariant("True");
+    QTest::newRow("no check box unless asked")
+        << int(Active) << QVariant(true) << int(Qt::CheckStateRole) << QVariant();
+    QTest::newRow("numbers align right")
+        << int(Id) << QVariant(7) << int(Qt::TextAlignmentRole) << QVariant(right);
     QTest::newRow("text keeps the default alignment")
         << int(Name) << QVariant("x") << int(Qt::TextAlignmentRole) << QVariant();
 }
@@ -335,7 +344,9 @@ void TestMemTableModel::formatterAndCheckBoxes()
 void TestMemTableModel::newRecordRow()
 {
     Fixture f;
-    f.table->OnNewRecord = [](TMemTable& t) { t.setValue(QStringLiteral("DbName"), QStringLiteral("Untitled")); };
+    f.table->OnNewRecord = [](TMemTable& t) {
+        t.setValue(QStringLiteral("DbName"), QStringLiteral("Untitled"));
+    };
     f.table->append();
     QCOMPARE(f.model.rowCount(), 4);
     QCOMPARE(f.model.headerData(3, Qt::Vertical).toString(), QStringLiteral("*"));
@@ -364,9 +375,10 @@ void TestMemTableModel::setDataRoundTrip_data()
     QTest::newRow("integer from text") << 0 << int(Id) << QVariant("42") << false << true << QVariant(42);
     QTest::newRow("date from text") << 1 << int(Born) << QVariant("2024-02-29") << false << true
                                     << QVariant(QDate(2024, 2, 29));
-    QTest::newRow("cut to the width") << 1 << int(Name) << QVariant(QString(41, 'q')) << false << true
-                                      << QVariant(QString(40, 'q'));
-    QTest::newRow("text that is no integer") << 0 << int(Id) << QVariant("abc") << false << false << QVariant();
+    QTest::newRow("cut to the width")
+        << 1 << int(Name) << QVariant(QString(41, 'q')) << false << true << QVariant(QString(40, 'q'));
+    QTest::newRow("text that is no integer")
+        << 0 << int(Id) << QVariant("abc") << false << false << QVariant();
     QTest::newRow("calculated column") << 0 << int(Label) << QVariant("x") << false << false << QVariant();
     QTest::newRow("read-only grid") << 0 << int(Name) << QVariant("x") << true << false << QVariant();
 }
@@ -394,9 +406,9 @@ void TestMemTableModel::setDataRoundTrip()
     }
     QCOMPARE(f.table->recNo(), row);
     QCOMPARE(f.table->state(), TMemTable::State::Edit);
-    QCOMPARE(cell.data(Qt::EditRole), stored);        // the grid shows the edit
-    QCOMPARE(f.table->valueAt(row, field), before);   // not stored before the post
-    QVERIFY(f.model.submit());                        // Enter in an editor does not post
+    QCOMPARE(cell.data(Qt::EditRole), stored);      // the grid shows the edit
+    QCOMPARE(f.table->valueAt(row, field), before); // not stored before the post
+    QVERIFY(f.model.submit());                      // Enter in an editor does not post
     QCOMPARE(f.table->state(), TMemTable::State::Edit);
     QVERIFY(f.table->post());
     QCOMPARE(f.table->valueAt(row, field), stored);
@@ -432,7 +444,7 @@ void TestMemTableModel::untouchedNewRecordIsDropped()
     int posts = 0;
     f.table->AfterPost = [&](TMemTable&) { ++posts; };
 
-    f.table->insert(); // at row 1
+    f.table->insert();             // at row 1
     QVERIFY(f.model.moveToRow(2)); // "b", shown below the new row
     QCOMPARE(posts, 0);
     QCOMPARE(f.model.rowCount(), 3);
@@ -560,6 +572,7 @@ void TestMemTableModel::cellDrawingHook()
 {
     Fixture f;
     QStringList texts;
+    Grid grid(f.model);
     auto* delegate = new MemTableCellDelegate(
         [&](QPainter* painter, QStyleOptionViewItem& option, const QModelIndex& index) {
             const int field = f.model.fieldOfColumn(index.column());
@@ -569,8 +582,8 @@ void TestMemTableModel::cellDrawingHook()
                 return false;
             painter->fillRect(option.rect, Qt::red);
             return true;
-        });
-    Grid grid(f.model);
+        },
+        &grid.view);
     grid.view.setItemDelegate(delegate);
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
 

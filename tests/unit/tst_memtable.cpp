@@ -49,6 +49,11 @@ QStringList storedNames(const TMemTable& t)
     return names;
 }
 
+QStringList list(const QString& commaSeparated)
+{
+    return commaSeparated.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
 QString tf(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -57,40 +62,39 @@ QString tf(bool b)
 // Runs comma-separated table operations; returns the answers of those that give one.
 QStringList run(TMemTable& t, const QString& script)
 {
+    using Op = void (TMemTable::*)();
+    static const QHash<QString, Op> plain{
+        {"append", &TMemTable::append}, {"insert", &TMemTable::insert}, {"edit", &TMemTable::edit},
+        {"cancel", &TMemTable::cancel}, {"first", &TMemTable::first},   {"last", &TMemTable::last},
+        {"next", &TMemTable::next},     {"prior", &TMemTable::prior},   {"empty", &TMemTable::emptyTable}};
     QStringList results;
     for (const QString& op : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = op.section(QLatin1Char(':'), 0, 0);
         const QString arg = op.section(QLatin1Char(':'), 1);
-        if (name == QLatin1String("append"))
-            t.append();
-        else if (name == QLatin1String("insert"))
-            t.insert();
-        else if (name == QLatin1String("edit"))
-            t.edit();
-        else if (name == QLatin1String("cancel"))
-            t.cancel();
-        else if (name == QLatin1String("first"))
-            t.first();
-        else if (name == QLatin1String("last"))
-            t.last();
-        else if (name == QLatin1String("next"))
-            t.next();
-        else if (name == QLatin1String("prior"))
-            t.prior();
-        else if (name == QLatin1String("empty"))
-            t.emptyTable();
+        if (plain.contains(name))
+            (t.*plain.value(name))();
         else if (name == QLatin1String("post"))
             results << QStringLiteral("post=") + tf(t.post());
         else if (name == QLatin1String("delete"))
             results << QStringLiteral("delete=") + tf(t.deleteRecord());
         else if (name == QLatin1String("goto"))
             results << QStringLiteral("goto=") + tf(t.moveTo(arg.toInt()));
+        else if (name == QLatin1String("locate"))
+            results << QStringLiteral("locate=") + tf(t.locate(arg.section(QLatin1Char('='), 0, 0),
+                                                               arg.section(QLatin1Char('='), 1)));
         else if (name == QLatin1String("set"))
             t.setValue(arg.section(QLatin1Char('='), 0, 0), arg.section(QLatin1Char('='), 1));
         else
             throw std::runtime_error("unknown operation in test data: " + op.toStdString());
     }
     return results;
+}
+
+// The calculated label: type, colon, name.
+void typeAndName(TMemTable& t)
+{
+    t.setValue(QStringLiteral("Label"), t.asString(QStringLiteral("DbType")) + QLatin1Char(':') +
+                                            t.asString(QStringLiteral("DbName")));
 }
 
 // Every callback of the table, logged by name; refusals on request.
@@ -113,8 +117,7 @@ struct EventLog
         t.OnNewRecord = [this](TMemTable&) { events << QStringLiteral("OnNewRecord"); };
         t.OnCalcFields = [this](TMemTable& table) {
             events << QStringLiteral("OnCalcFields");
-            table.setValue(QStringLiteral("Label"), table.asString(QStringLiteral("DbType")) + QLatin1Char(':') +
-                                                        table.asString(QStringLiteral("DbName")));
+            typeAndName(table);
         };
         t.AfterScroll = [this](TMemTable&) { events << QStringLiteral("AfterScroll"); };
         t.AfterPost = [this](TMemTable&) { events << QStringLiteral("AfterPost"); };
@@ -130,21 +133,22 @@ struct SignalLog
 
     void attach(TMemTable& t)
     {
-        QObject::connect(&t, &TMemTable::modelReset, [this] { signalsSeen << QStringLiteral("modelReset"); });
-        QObject::connect(&t, &TMemTable::stateChanged, [this] { signalsSeen << QStringLiteral("stateChanged"); });
-        QObject::connect(&t, &TMemTable::rowInserted,
-                         [this](int r) { signalsSeen << QStringLiteral("rowInserted %1").arg(r); });
-        QObject::connect(&t, &TMemTable::rowRemoved,
-                         [this](int r) { signalsSeen << QStringLiteral("rowRemoved %1").arg(r); });
-        QObject::connect(&t, &TMemTable::rowChanged,
-                         [this](int r) { signalsSeen << QStringLiteral("rowChanged %1").arg(r); });
-        QObject::connect(&t, &TMemTable::currentChanged,
-                         [this](int r) { signalsSeen << QStringLiteral("currentChanged %1").arg(r); });
+        const auto plain = [this](const char* name) { return [this, name] { signalsSeen << name; }; };
+        const auto withRow = [this](const char* name) {
+            return [this, name](int row) {
+                signalsSeen << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(row);
+            };
+        };
+        QObject::connect(&t, &TMemTable::modelReset, plain("modelReset"));
+        QObject::connect(&t, &TMemTable::stateChanged, plain("stateChanged"));
+        QObject::connect(&t, &TMemTable::rowInserted, withRow("rowInserted"));
+        QObject::connect(&t, &TMemTable::rowRemoved, withRow("rowRemoved"));
+        QObject::connect(&t, &TMemTable::rowChanged, withRow("rowChanged"));
+        QObject::connect(&t, &TMemTable::currentChanged, withRow("currentChanged"));
     }
 };
 
-template <typename F>
-QString thrownKind(F f)
+template <typename F> QString thrownKind(F f)
 {
     try {
         f();
@@ -178,8 +182,6 @@ private slots:
     void editing();
     void signalOrder_data();
     void signalOrder();
-    void deleteMovesCursor_data();
-    void deleteMovesCursor();
     void newRecordDefaults();
     void calculatedFields();
     void setValueRejected_data();
@@ -190,7 +192,6 @@ private slots:
     void widthCut();
     void locate_data();
     void locate();
-    void locateWhileEditing();
     void controlsDisabled_data();
     void controlsDisabled();
     void emptyTable_data();
@@ -206,24 +207,36 @@ void TestMemTable::navigation_data()
     QTest::addColumn<bool>("eof");
     QTest::addColumn<bool>("bof");
     QTest::addColumn<int>("scrolls");
+    QTest::addColumn<QString>("name"); // of the current record
 
-    QTest::newRow("empty: first") << 0 << "first" << -1 << true << true << 0;
-    QTest::newRow("empty: last") << 0 << "last" << -1 << true << true << 0;
-    QTest::newRow("empty: next and prior") << 0 << "next,prior" << -1 << true << true << 0;
-    QTest::newRow("empty: goto") << 0 << "goto:0" << -1 << true << true << 0;
-    QTest::newRow("one: first") << 1 << "first" << 0 << false << true << 1;
-    QTest::newRow("one: next past the end") << 1 << "first,next" << 0 << true << false << 1;
-    QTest::newRow("one: last") << 1 << "last" << 0 << true << false << 1;
-    QTest::newRow("one: prior before the start") << 1 << "last,prior" << 0 << false << true << 1;
-    QTest::newRow("three: after filling") << 3 << "" << 2 << false << false << 0;
-    QTest::newRow("three: next from the last") << 3 << "next" << 2 << true << false << 0;
-    QTest::newRow("three: first, next, next") << 3 << "first,next,next" << 2 << false << false << 3;
-    QTest::newRow("three: next past the end stays") << 3 << "first,next,next,next,next" << 2 << true << false << 3;
-    QTest::newRow("three: back from the end") << 3 << "last,prior" << 1 << false << false << 2;
-    QTest::newRow("three: prior before the start stays") << 3 << "first,prior,prior" << 0 << false << true << 1;
-    QTest::newRow("three: first twice scrolls twice") << 3 << "first,first" << 0 << false << true << 2;
-    QTest::newRow("three: goto") << 3 << "first,goto:1" << 1 << false << false << 2;
-    QTest::newRow("three: goto outside keeps all") << 3 << "first,goto:3,goto:-1" << 0 << false << true << 1;
+    QTest::newRow("empty: first") << 0 << "first" << -1 << true << true << 0 << "";
+    QTest::newRow("empty: last") << 0 << "last" << -1 << true << true << 0 << "";
+    QTest::newRow("empty: next and prior") << 0 << "next,prior" << -1 << true << true << 0 << "";
+    QTest::newRow("empty: goto") << 0 << "goto:0" << -1 << true << true << 0 << "";
+    QTest::newRow("one: first") << 1 << "first" << 0 << false << true << 1 << "r1";
+    QTest::newRow("one: next past the end") << 1 << "first,next" << 0 << true << false << 1 << "r1";
+    QTest::newRow("one: last") << 1 << "last" << 0 << true << false << 1 << "r1";
+    QTest::newRow("one: prior before the start") << 1 << "last,prior" << 0 << false << true << 1 << "r1";
+    QTest::newRow("three: after filling") << 3 << "" << 2 << false << false << 0 << "r3";
+    QTest::newRow("three: next from the last") << 3 << "next" << 2 << true << false << 0 << "r3";
+    QTest::newRow("three: first, next, next") << 3 << "first,next,next" << 2 << false << false << 3 << "r3";
+    QTest::newRow("three: next past the end")
+        << 3 << "first,next,next,next,next" << 2 << true << false << 3 << "r3";
+    QTest::newRow("three: back from the end") << 3 << "last,prior" << 1 << false << false << 2 << "r2";
+    QTest::newRow("three: prior before the start")
+        << 3 << "first,prior,prior" << 0 << false << true << 1 << "r1";
+    QTest::newRow("three: first twice scrolls twice")
+        << 3 << "first,first" << 0 << false << true << 2 << "r1";
+    QTest::newRow("three: goto") << 3 << "first,goto:1" << 1 << false << false << 2 << "r2";
+    QTest::newRow("three: goto outside keeps all")
+        << 3 << "first,goto:3,goto:-1" << 0 << false << true << 1 << "r1";
+    // A delete moves to the next record, or onto the new last one (at the end).
+    QTest::newRow("delete in the middle") << 3 << "goto:1,delete" << 1 << false << false << 2 << "r3";
+    QTest::newRow("delete the first") << 3 << "first,delete" << 0 << false << false << 2 << "r2";
+    QTest::newRow("delete the last") << 3 << "last,delete" << 1 << true << false << 2 << "r2";
+    QTest::newRow("delete the only one") << 1 << "delete" << -1 << true << true << 1 << "";
+    QTest::newRow("delete all from the first")
+        << 3 << "first,delete,delete,delete" << -1 << true << true << 4 << "";
 }
 
 void TestMemTable::navigation()
@@ -234,6 +247,7 @@ void TestMemTable::navigation()
     QFETCH(bool, eof);
     QFETCH(bool, bof);
     QFETCH(int, scrolls);
+    QFETCH(QString, name);
 
     auto t = makeTable(records);
     int scrolled = 0;
@@ -244,6 +258,7 @@ void TestMemTable::navigation()
     QCOMPARE(t->bof(), bof);
     QCOMPARE(scrolled, scrolls);
     QCOMPARE(t->state(), TMemTable::State::Browse);
+    QCOMPARE(t->asString(QStringLiteral("DbName")), name);
 }
 
 void TestMemTable::firstWhileNotEofVisitsEachRecordOnce_data()
@@ -274,84 +289,77 @@ void TestMemTable::firstWhileNotEofVisitsEachRecordOnce()
 
 void TestMemTable::editing_data()
 {
-    QTest::addColumn<QStringList>("start");
+    // Lists are comma-separated: the records before, the callbacks run, the answers of
+    // post/delete/goto, and the records after.
+    QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("refuse");
-    QTest::addColumn<QStringList>("events");
-    QTest::addColumn<QStringList>("results");
-    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<QString>("names");
     QTest::addColumn<TMemTable::State>("state");
     QTest::addColumn<int>("recNo");
 
-    using S = TMemTable::State;
-    const QStringList abc{"a", "b", "c"};
-    const QStringList newRecord{"OnNewRecord", "OnCalcFields", "AfterScroll"};
-    const QStringList posted{"BeforePost", "OnCalcFields", "AfterPost"};
+    const auto row = [](const char* name, const char* start, const char* script, const char* refuse,
+                        const QString& events, const char* results, const char* names, TMemTable::State state,
+                        int recNo) {
+        QTest::newRow(name) << QString(start) << QString(script) << QString(refuse) << events
+                            << QString(results) << QString(names) << state << recNo;
+    };
+    const auto browse = TMemTable::State::Browse;
+    const QString added = "OnNewRecord,OnCalcFields,AfterScroll,";
+    const QString posted = "BeforePost,OnCalcFields,AfterPost,";
 
-    QTest::newRow("append and post") << abc << "append,set:DbName=d,post" << ""
-                                     << newRecord + QStringList{"OnCalcFields"} + posted << QStringList{"post=true"}
-                                     << QStringList{"a", "b", "c", "d"} << S::Browse << 3;
-    QTest::newRow("insert lands before the current record")
-        << abc << "insert,set:DbName=x,post" << "" << newRecord + QStringList{"OnCalcFields"} + posted
-        << QStringList{"post=true"} << QStringList{"a", "x", "b", "c"} << S::Browse << 1;
-    QTest::newRow("edit and post") << abc << "edit,set:DbName=B,post" << "" << QStringList{"OnCalcFields"} + posted
-                                   << QStringList{"post=true"} << QStringList{"a", "B", "c"} << S::Browse << 1;
-    QTest::newRow("cancel an edit") << abc << "edit,set:DbName=B,cancel" << ""
-                                    << QStringList{"OnCalcFields", "AfterCancel"} << QStringList{} << abc << S::Browse
-                                    << 1;
-    QTest::newRow("cancel a new record")
-        << abc << "append,set:DbName=d,cancel" << ""
-        << newRecord + QStringList{"OnCalcFields", "AfterCancel", "AfterScroll"} << QStringList{} << abc << S::Browse
-        << 1;
-    QTest::newRow("refused post keeps the edit")
-        << abc << "edit,set:DbName=,post" << "post" << QStringList{"OnCalcFields", "BeforePost"}
-        << QStringList{"post=false"} << abc << S::Edit << 1;
-    QTest::newRow("refused post keeps the new record") << abc << "append,post" << "post"
-                                                       << newRecord + QStringList{"BeforePost"}
-                                                       << QStringList{"post=false"} << abc << S::Insert << 3;
-    QTest::newRow("a move posts first")
-        << abc << "edit,set:DbName=B,next" << "" << QStringList{"OnCalcFields"} + posted + QStringList{"AfterScroll"}
-        << QStringList{} << QStringList{"a", "B", "c"} << S::Browse << 2;
-    QTest::newRow("a refused post blocks moves")
-        << abc << "edit,set:DbName=B,next,goto:0" << "post"
-        << QStringList{"OnCalcFields", "BeforePost", "BeforePost"} << QStringList{"goto=false"} << abc << S::Edit << 1;
-    QTest::newRow("append posts a pending edit first")
-        << abc << "edit,set:DbName=B,append" << "" << QStringList{"OnCalcFields"} + posted + newRecord
-        << QStringList{} << QStringList{"a", "B", "c"} << S::Insert << 3;
-    QTest::newRow("delete") << abc << "delete" << "" << QStringList{"BeforeDelete", "AfterDelete", "AfterScroll"}
-                            << QStringList{"delete=true"} << QStringList{"a", "c"} << S::Browse << 1;
-    QTest::newRow("refused delete") << abc << "delete" << "delete" << QStringList{"BeforeDelete"}
-                                    << QStringList{"delete=false"} << abc << S::Browse << 1;
-    QTest::newRow("delete drops a pending edit")
-        << abc << "edit,set:DbName=B,delete" << ""
-        << QStringList{"OnCalcFields", "BeforeDelete", "AfterDelete", "AfterScroll"} << QStringList{"delete=true"}
-        << QStringList{"a", "c"} << S::Browse << 1;
-    QTest::newRow("delete of a new record cancels it")
-        << abc << "append,delete" << "" << newRecord + QStringList{"AfterCancel", "AfterScroll"}
-        << QStringList{"delete=true"} << abc << S::Browse << 1;
-    QTest::newRow("post with nothing pending") << abc << "post" << "" << QStringList{} << QStringList{"post=true"}
-                                               << abc << S::Browse << 1;
-    QTest::newRow("edit on an empty table appends")
-        << QStringList{} << "edit" << "" << newRecord << QStringList{} << QStringList{} << S::Insert << 0;
-    QTest::newRow("insert into an empty table")
-        << QStringList{} << "insert,set:DbName=x,post" << "" << newRecord + QStringList{"OnCalcFields"} + posted
-        << QStringList{"post=true"} << QStringList{"x"} << S::Browse << 0;
-    QTest::newRow("delete on an empty table") << QStringList{} << "delete" << "" << QStringList{}
-                                              << QStringList{"delete=false"} << QStringList{} << S::Browse << -1;
+    row("append and post", "a,b,c", "append,set:DbName=d,post", "", added + "OnCalcFields," + posted,
+        "post=true", "a,b,c,d", browse, 3);
+    row("insert lands before the current record", "a,b,c", "insert,set:DbName=x,post", "",
+        added + "OnCalcFields," + posted, "post=true", "a,x,b,c", browse, 1);
+    row("edit and post", "a,b,c", "edit,set:DbName=B,post", "", "OnCalcFields," + posted, "post=true",
+        "a,B,c", browse, 1);
+    row("cancel an edit", "a,b,c", "edit,set:DbName=B,cancel", "", "OnCalcFields,AfterCancel", "", "a,b,c",
+        browse, 1);
+    row("cancel a new record", "a,b,c", "append,set:DbName=d,cancel", "",
+        added + "OnCalcFields,AfterCancel,AfterScroll", "", "a,b,c", browse, 1);
+    row("refused post keeps the edit", "a,b,c", "edit,set:DbName=,post", "post", "OnCalcFields,BeforePost",
+        "post=false", "a,b,c", TMemTable::State::Edit, 1);
+    row("refused post keeps the new record", "a,b,c", "append,post", "post", added + "BeforePost",
+        "post=false", "a,b,c", TMemTable::State::Insert, 3);
+    row("a move posts first", "a,b,c", "edit,set:DbName=B,next", "", "OnCalcFields," + posted + "AfterScroll",
+        "", "a,B,c", browse, 2);
+    row("a refused post blocks moves", "a,b,c", "edit,set:DbName=B,next,goto:0", "post",
+        "OnCalcFields,BeforePost,BeforePost", "goto=false", "a,b,c", TMemTable::State::Edit, 1);
+    row("locate posts first", "a,b,c", "edit,set:DbName=B,locate:DbName=c", "",
+        "OnCalcFields," + posted + "AfterScroll", "locate=true", "a,B,c", browse, 2);
+    row("a refused post blocks locate", "a,b,c", "edit,set:DbName=B,locate:DbName=c", "post",
+        "OnCalcFields,BeforePost", "locate=false", "a,b,c", TMemTable::State::Edit, 1);
+    row("append posts a pending edit first", "a,b,c", "edit,set:DbName=B,append", "",
+        "OnCalcFields," + posted + added, "", "a,B,c", TMemTable::State::Insert, 3);
+    row("delete", "a,b,c", "delete", "", "BeforeDelete,AfterDelete,AfterScroll", "delete=true", "a,c", browse,
+        1);
+    row("refused delete", "a,b,c", "delete", "delete", "BeforeDelete", "delete=false", "a,b,c", browse, 1);
+    row("delete drops a pending edit", "a,b,c", "edit,set:DbName=B,delete", "",
+        "OnCalcFields,BeforeDelete,AfterDelete,AfterScroll", "delete=true", "a,c", browse, 1);
+    row("delete of a new record cancels it", "a,b,c", "append,delete", "", added + "AfterCancel,AfterScroll",
+        "delete=true", "a,b,c", browse, 1);
+    row("post with nothing pending", "a,b,c", "post", "", "", "post=true", "a,b,c", browse, 1);
+    row("edit on an empty table appends", "", "edit", "", added, "", "", TMemTable::State::Insert, 0);
+    row("insert into an empty table", "", "insert,set:DbName=x,post", "", added + "OnCalcFields," + posted,
+        "post=true", "x", browse, 0);
+    row("delete on an empty table", "", "delete", "", "", "delete=false", "", browse, -1);
 }
 
 void TestMemTable::editing()
 {
-    QFETCH(QStringList, start);
+    QFETCH(QString, start);
     QFETCH(QString, script);
     QFETCH(QString, refuse);
-    QFETCH(QStringList, events);
-    QFETCH(QStringList, results);
-    QFETCH(QStringList, names);
+    QFETCH(QString, events);
+    QFETCH(QString, results);
+    QFETCH(QString, names);
     QFETCH(TMemTable::State, state);
     QFETCH(int, recNo);
 
-    auto t = makeTable(start);
+    auto t = makeTable(list(start));
     if (!start.isEmpty())
         QVERIFY(t->moveTo(1));
     EventLog log;
@@ -359,9 +367,9 @@ void TestMemTable::editing()
     log.refuseDelete = refuse == QLatin1String("delete");
     log.attach(*t);
 
-    QCOMPARE(run(*t, script), results);
-    QCOMPARE(log.events, events);
-    QCOMPARE(storedNames(*t), names);
+    QCOMPARE(run(*t, script), list(results));
+    QCOMPARE(log.events, list(events));
+    QCOMPARE(storedNames(*t), list(names));
     QCOMPARE(t->state(), state);
     QCOMPARE(t->recNo(), recNo);
 }
@@ -369,70 +377,39 @@ void TestMemTable::editing()
 void TestMemTable::signalOrder_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expected"); // comma-separated
 
-    QTest::newRow("append") << "append" << QStringList{"stateChanged", "currentChanged 3"};
+    QTest::newRow("append") << "append"
+                            << "stateChanged,currentChanged 3";
     QTest::newRow("set while adding") << "append,set:DbName=d"
-                                      << QStringList{"stateChanged", "currentChanged 3", "rowChanged 3"};
-    QTest::newRow("post a new record")
-        << "append,post" << QStringList{"stateChanged", "currentChanged 3", "rowInserted 3", "stateChanged"};
-    QTest::newRow("insert and post")
-        << "insert,post" << QStringList{"stateChanged", "currentChanged 1", "rowInserted 1", "stateChanged"};
-    QTest::newRow("cancel a new record")
-        << "append,cancel" << QStringList{"stateChanged", "currentChanged 3", "stateChanged", "currentChanged 1"};
-    QTest::newRow("edit, set, post")
-        << "edit,set:DbName=x,post" << QStringList{"stateChanged", "rowChanged 1", "rowChanged 1", "stateChanged"};
-    QTest::newRow("cancel an edit") << "edit,cancel" << QStringList{"stateChanged", "rowChanged 1", "stateChanged"};
-    QTest::newRow("delete") << "delete" << QStringList{"rowRemoved 1", "currentChanged 1"};
-    QTest::newRow("moves") << "next,next,first" << QStringList{"currentChanged 2", "currentChanged 0"};
+                                      << "stateChanged,currentChanged 3,rowChanged 3";
+    QTest::newRow("post a new record") << "append,post"
+                                       << "stateChanged,currentChanged 3,rowInserted 3,stateChanged";
+    QTest::newRow("insert and post") << "insert,post"
+                                     << "stateChanged,currentChanged 1,rowInserted 1,stateChanged";
+    QTest::newRow("cancel a new record") << "append,cancel"
+                                         << "stateChanged,currentChanged 3,stateChanged,currentChanged 1";
+    QTest::newRow("edit, set, post") << "edit,set:DbName=x,post"
+                                     << "stateChanged,rowChanged 1,rowChanged 1,stateChanged";
+    QTest::newRow("cancel an edit") << "edit,cancel"
+                                    << "stateChanged,rowChanged 1,stateChanged";
+    QTest::newRow("delete") << "delete"
+                            << "rowRemoved 1,currentChanged 1";
+    QTest::newRow("moves") << "next,next,first"
+                           << "currentChanged 2,currentChanged 0";
 }
 
 void TestMemTable::signalOrder()
 {
     QFETCH(QString, script);
-    QFETCH(QStringList, expected);
+    QFETCH(QString, expected);
 
     auto t = makeTable(QStringList{"a", "b", "c"});
     QVERIFY(t->moveTo(1));
     SignalLog log;
     log.attach(*t);
     run(*t, script);
-    QCOMPARE(log.signalsSeen, expected);
-}
-
-void TestMemTable::deleteMovesCursor_data()
-{
-    QTest::addColumn<int>("records");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("recNo");
-    QTest::addColumn<bool>("eof");
-    QTest::addColumn<bool>("bof");
-    QTest::addColumn<QStringList>("names");
-
-    QTest::newRow("middle") << 3 << "goto:1,delete" << 1 << false << false << QStringList{"r1", "r3"};
-    QTest::newRow("first") << 3 << "first,delete" << 0 << false << false << QStringList{"r2", "r3"};
-    QTest::newRow("last: onto the new last, at the end")
-        << 3 << "last,delete" << 1 << true << false << QStringList{"r1", "r2"};
-    QTest::newRow("the only one") << 1 << "delete" << -1 << true << true << QStringList{};
-    QTest::newRow("all, from the first") << 3 << "first,delete,delete,delete" << -1 << true << true << QStringList{};
-}
-
-void TestMemTable::deleteMovesCursor()
-{
-    QFETCH(int, records);
-    QFETCH(QString, script);
-    QFETCH(int, recNo);
-    QFETCH(bool, eof);
-    QFETCH(bool, bof);
-    QFETCH(QStringList, names);
-
-    auto t = makeTable(records);
-    run(*t, script);
-    QCOMPARE(t->recNo(), recNo);
-    QCOMPARE(t->eof(), eof);
-    QCOMPARE(t->bof(), bof);
-    QCOMPARE(storedNames(*t), names);
-    QCOMPARE(t->asString(QStringLiteral("DbName")), recNo < 0 ? QString() : names.at(recNo));
+    QCOMPARE(log.signalsSeen, list(expected));
 }
 
 void TestMemTable::newRecordDefaults()
@@ -445,8 +422,7 @@ void TestMemTable::newRecordDefaults()
     int calcRuns = 0;
     t->OnCalcFields = [&](TMemTable& table) {
         ++calcRuns;
-        table.setValue(QStringLiteral("Label"), table.asString(QStringLiteral("DbType")) + QLatin1Char(':') +
-                                                    table.asString(QStringLiteral("DbName")));
+        typeAndName(table);
     };
 
     t->append();
@@ -476,7 +452,8 @@ void TestMemTable::calculatedFields()
     // Only local entries get a label, so a stale one must be cleared.
     t->OnCalcFields = [](TMemTable& table) {
         if (table.asString(QStringLiteral("DbType")) == QLatin1String("L"))
-            table.setValue(QStringLiteral("Label"), QStringLiteral("L:") + table.asString(QStringLiteral("DbName")));
+            table.setValue(QStringLiteral("Label"),
+                           QStringLiteral("L:") + table.asString(QStringLiteral("DbName")));
     };
 
     t->edit();
@@ -484,7 +461,7 @@ void TestMemTable::calculatedFields()
     QCOMPARE(t->asString(QStringLiteral("Label")), QStringLiteral("L:alpha"));
     t->setValue(QStringLiteral("DbName"), QStringLiteral("beta"));
     QCOMPARE(t->asString(QStringLiteral("Label")), QStringLiteral("L:beta")); // updates while typing
-    QCOMPARE(t->valueAt(0, 3), QVariant());                                     // not stored yet
+    QCOMPARE(t->valueAt(0, 3), QVariant());                                   // not stored yet
     QVERIFY(t->post());
     QCOMPARE(t->valueAt(0, 3), QVariant(QStringLiteral("L:beta")));
 
@@ -526,11 +503,16 @@ void TestMemTable::setValueRejected_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("thrown");
 
-    QTest::newRow("not editing") << "" << "DbName" << QVariant("x") << "logic_error";
-    QTest::newRow("calculated field while editing") << "edit" << "Label" << QVariant("x") << "logic_error";
-    QTest::newRow("calculated field while adding") << "append" << "Label" << QVariant("x") << "logic_error";
-    QTest::newRow("unknown field") << "edit" << "Nope" << QVariant("x") << "invalid_argument";
-    QTest::newRow("text that is no integer") << "edit" << "id" << QVariant("abc") << "invalid_argument";
+    QTest::newRow("not editing") << ""
+                                 << "DbName" << QVariant("x") << "logic_error";
+    QTest::newRow("calculated field while editing") << "edit"
+                                                    << "Label" << QVariant("x") << "logic_error";
+    QTest::newRow("calculated field while adding") << "append"
+                                                   << "Label" << QVariant("x") << "logic_error";
+    QTest::newRow("unknown field") << "edit"
+                                   << "Nope" << QVariant("x") << "invalid_argument";
+    QTest::newRow("text that is no integer") << "edit"
+                                             << "id" << QVariant("abc") << "invalid_argument";
 }
 
 void TestMemTable::setValueRejected()
@@ -558,41 +540,37 @@ void TestMemTable::conversions_data()
     QTest::addColumn<QVariant>("stored"); // ignored when rejected
     QTest::addColumn<bool>("rejected");
 
+    const auto row = [](const char* name, FieldType type, const QVariant& input, const QVariant& stored,
+                        bool rejected = false,
+                        int size = 0) { QTest::newRow(name) << type << size << input << stored << rejected; };
+    using F = FieldType;
     const QVariant null;
-    QTest::newRow("integer from text") << FieldType::Integer << 0 << QVariant("12") << QVariant(12) << false;
-    QTest::newRow("integer from padded text") << FieldType::Integer << 0 << QVariant(" 7 ") << QVariant(7) << false;
-    QTest::newRow("integer from empty text is null") << FieldType::Integer << 0 << QVariant("") << null << false;
-    QTest::newRow("integer from a whole double") << FieldType::Integer << 0 << QVariant(3.0) << QVariant(3) << false;
-    QTest::newRow("integer from a fraction") << FieldType::Integer << 0 << QVariant("12.5") << null << true;
-    QTest::newRow("integer out of range") << FieldType::Integer << 0 << QVariant("3000000000") << null << true;
-    QTest::newRow("huge double into an integer") << FieldType::LargeInt << 0 << QVariant(1e300) << null << true;
-    QTest::newRow("null stays null") << FieldType::Integer << 0 << QVariant() << null << false;
-    QTest::newRow("large integer from text")
-        << FieldType::LargeInt << 0 << QVariant("9000000000") << QVariant(qint64(9000000000)) << false;
-    QTest::newRow("float from text") << FieldType::Float << 0 << QVariant("1.5") << QVariant(1.5) << false;
-    QTest::newRow("float from words") << FieldType::Float << 0 << QVariant("abc") << null << true;
-    QTest::newRow("boolean from text") << FieldType::Boolean << 0 << QVariant("True") << QVariant(true) << false;
-    QTest::newRow("boolean from 0") << FieldType::Boolean << 0 << QVariant("0") << QVariant(false) << false;
-    QTest::newRow("boolean from a number") << FieldType::Boolean << 0 << QVariant(2) << QVariant(true) << false;
-    QTest::newRow("boolean from other text") << FieldType::Boolean << 0 << QVariant("maybe") << null << true;
-    QTest::newRow("date from ISO text")
-        << FieldType::Date << 0 << QVariant("2024-02-29") << QVariant(QDate(2024, 2, 29)) << false;
-    QTest::newRow("date from a timestamp") << FieldType::Date << 0
-                                           << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5)))
-                                           << QVariant(QDate(2024, 2, 29)) << false;
-    QTest::newRow("date that does not exist") << FieldType::Date << 0 << QVariant("2023-02-29") << null << true;
-    QTest::newRow("time from text")
-        << FieldType::Time << 0 << QVariant("13:05:09") << QVariant(QTime(13, 5, 9)) << false;
-    QTest::newRow("timestamp from a date") << FieldType::DateTime << 0 << QVariant(QDate(2024, 2, 29))
-                                           << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << false;
-    QTest::newRow("timestamp from ISO text") << FieldType::DateTime << 0 << QVariant("2024-02-29T13:05:09")
-                                             << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))) << false;
-    QTest::newRow("text from a number") << FieldType::String << 10 << QVariant(12) << QVariant("12") << false;
-    QTest::newRow("empty text is null") << FieldType::String << 10 << QVariant("") << null << false;
-    QTest::newRow("memo ignores the width")
-        << FieldType::Memo << 3 << QVariant("longer than three") << QVariant("longer than three") << false;
-    QTest::newRow("bytes from text") << FieldType::Bytes << 0 << QVariant("abc") << QVariant(QByteArray("abc"))
-                                     << false;
+    const QDate leap(2024, 2, 29);
+    row("integer from text", F::Integer, "12", 12);
+    row("integer from padded text", F::Integer, " 7 ", 7);
+    row("integer from empty text is null", F::Integer, "", null);
+    row("integer from a whole double", F::Integer, 3.0, 3);
+    row("integer from a fraction", F::Integer, "12.5", null, true);
+    row("integer out of range", F::Integer, "3000000000", null, true);
+    row("huge double into a large integer", F::LargeInt, 1e300, null, true);
+    row("null stays null", F::Integer, null, null);
+    row("large integer from text", F::LargeInt, "9000000000", qint64(9000000000));
+    row("float from text", F::Float, "1.5", 1.5);
+    row("float from words", F::Float, "abc", null, true);
+    row("boolean from text", F::Boolean, "True", true);
+    row("boolean from 0", F::Boolean, "0", false);
+    row("boolean from a number", F::Boolean, 2, true);
+    row("boolean from other text", F::Boolean, "maybe", null, true);
+    row("date from ISO text", F::Date, "2024-02-29", leap);
+    row("date from a timestamp", F::Date, QDateTime(leap, QTime(13, 5)), leap);
+    row("date that does not exist", F::Date, "2023-02-29", null, true);
+    row("time from text", F::Time, "13:05:09", QTime(13, 5, 9));
+    row("timestamp from a date", F::DateTime, leap, QDateTime(leap, QTime(0, 0)));
+    row("timestamp from ISO text", F::DateTime, "2024-02-29T13:05:09", QDateTime(leap, QTime(13, 5, 9)));
+    row("text from a number", F::String, 12, "12", false, 10);
+    row("empty text is null", F::String, "", null, false, 10);
+    row("memo ignores the width", F::Memo, "longer than three", "longer than three", false, 3);
+    row("bytes from text", F::Bytes, "abc", QByteArray("abc"));
 }
 
 void TestMemTable::conversions()
@@ -666,7 +644,8 @@ void TestMemTable::locate_data()
     QTest::newRow("not there keeps the position") << "id" << QVariant(9) << false << 1;
     QTest::newRow("a value the field cannot hold") << "id" << QVariant("x") << false << 1;
     QTest::newRow("full width") << "DbName" << QVariant(QString(40, 'n')) << true << 4;
-    QTest::newRow("longer than the width matches nothing") << "DbName" << QVariant(QString(41, 'n')) << false << 1;
+    QTest::newRow("longer than the width matches nothing")
+        << "DbName" << QVariant(QString(41, 'n')) << false << 1;
     QTest::newRow("null finds an unset field") << "DbType" << QVariant() << true << 2;
     QTest::newRow("empty text counts as unset") << "DbType" << QVariant("") << true << 2;
 }
@@ -692,26 +671,6 @@ void TestMemTable::locate()
     QCOMPARE(t->locate(field, value), found);
     QCOMPARE(t->recNo(), recNo);
     QCOMPARE(scrolled, found ? 1 : 0);
-}
-
-void TestMemTable::locateWhileEditing()
-{
-    auto t = makeTable(QStringList{"a", "b", "c"});
-    bool refuse = true;
-    t->BeforePost = [&](TMemTable&) { return !refuse; };
-    QVERIFY(t->moveTo(1));
-    t->edit();
-    t->setValue(QStringLiteral("DbName"), QStringLiteral("B"));
-
-    QVERIFY(!t->locate(QStringLiteral("DbName"), QStringLiteral("c")));
-    QCOMPARE(t->state(), TMemTable::State::Edit);
-    QCOMPARE(t->recNo(), 1);
-
-    refuse = false;
-    QVERIFY(t->locate(QStringLiteral("DbName"), QStringLiteral("c")));
-    QCOMPARE(t->state(), TMemTable::State::Browse);
-    QCOMPARE(t->recNo(), 2);
-    QCOMPARE(storedNames(*t), (QStringList{"a", "B", "c"}));
 }
 
 void TestMemTable::controlsDisabled_data()
@@ -772,17 +731,20 @@ void TestMemTable::controlsDisabled()
 void TestMemTable::emptyTable_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("stateChanges");
+    QTest::addColumn<QString>("expected"); // signals, comma-separated
 
-    QTest::newRow("browsing") << "" << 0;
-    QTest::newRow("editing") << "edit,set:DbName=x" << 1;
-    QTest::newRow("adding") << "append,set:DbName=x" << 1;
+    QTest::newRow("browsing") << ""
+                              << "modelReset,currentChanged -1";
+    QTest::newRow("editing") << "edit,set:DbName=x"
+                             << "modelReset,stateChanged,currentChanged -1";
+    QTest::newRow("adding") << "append,set:DbName=x"
+                            << "modelReset,stateChanged,currentChanged -1";
 }
 
 void TestMemTable::emptyTable()
 {
     QFETCH(QString, before);
-    QFETCH(int, stateChanges);
+    QFETCH(QString, expected);
 
     auto t = makeTable(QStringList{"a", "b", "c"});
     run(*t, before);
@@ -800,11 +762,7 @@ void TestMemTable::emptyTable()
     QCOMPARE(t->state(), TMemTable::State::Browse);
     QCOMPARE(t->value(1), QVariant());
     QCOMPARE(events.events, QStringList{});
-    QStringList expected{"modelReset"};
-    if (stateChanges)
-        expected << "stateChanged";
-    expected << "currentChanged -1";
-    QCOMPARE(signalLog.signalsSeen, expected);
+    QCOMPARE(signalLog.signalsSeen, list(expected));
 
     // Still usable afterwards.
     t->OnNewRecord = nullptr;
