@@ -225,7 +225,7 @@ void Statement::reset() noexcept
     FHasCursor = false;
     FHasRow = false;
     FHasBlobs = false;
-    FRawPlan.clear();
+    FRawPlan.reset();
     FColumns.clear();
     FParameters.clear();
     FFields.clear();
@@ -257,12 +257,6 @@ void Statement::prepare(const QString& sql)
         st.check();
         FHasCursor = h.statement->getFlags(st.get()) & Firebird::IStatement::FLAG_HAS_CURSOR;
         st.check();
-        const char* plan = h.statement->getPlan(st.get(), FB_FALSE);
-        if (st.failed())
-            st.clear(); // statements without a plan may report an error instead of nothing
-        else if (plan)
-            FRawPlan = codec.decode(plan, qstrlen(plan));
-
         h.input.reset(h.statement->getInputMetadata(st.get()));
         st.check();
         h.output.reset(h.statement->getOutputMetadata(st.get()));
@@ -305,11 +299,25 @@ void Statement::requirePrepared() const
         throw Error(QStringLiteral("The statement is not prepared"));
 }
 
+const QString& Statement::rawPlan() const
+{
+    if (!FRawPlan) {
+        // Asked for only when wanted: over TCP it costs a round trip.
+        FRawPlan.emplace();
+        if (FHandles->statement) {
+            Status st;
+            const char* plan = FHandles->statement->getPlan(st.get(), FB_FALSE);
+            if (!st.failed() && plan && FConnection)
+                *FRawPlan = FConnection->codec().decode(plan, qstrlen(plan));
+        }
+    }
+    return *FRawPlan;
+}
+
 QString Statement::plan() const
 {
-    if (FRawPlan.startsWith(QLatin1Char('\n')))
-        return FRawPlan.mid(1);
-    return FRawPlan;
+    const QString& raw = rawPlan();
+    return raw.startsWith(QLatin1Char('\n')) ? raw.mid(1) : raw;
 }
 
 int Statement::columnIndex(QStringView name) const

@@ -75,7 +75,8 @@ public:
     bool hasCursor() const { return FHasCursor; }
 
     // The plan as the client returns it (with its leading line break); empty when none.
-    const QString& rawPlan() const { return FRawPlan; }
+    // Fetched from the server on first use.
+    const QString& rawPlan() const;
     // The plan without the leading line break.
     QString plan() const;
 
@@ -128,7 +129,7 @@ private:
     bool FHasCursor = false;
     bool FHasRow = false;
     bool FAtEnd = false;
-    QString FRawPlan;
+    mutable std::optional<QString> FRawPlan;
     QList<ColumnInfo> FColumns;
     QList<ColumnInfo> FParameters;
     std::vector<Field> FFields;

@@ -78,6 +78,8 @@ void TestFbConnection::paramLines_data()
     QTest::newRow("unknown and malformed lines ignored")
         << QStringList{"user_name=SYSDBA", "page_buffers=2048", "not a pair", "", "lc_ctype=UTF8"} << "UTF8"
         << "SYSDBA" << "NONE";
+    QTest::newRow("charset alias") << QStringList{"user_name=SYSDBA", "lc_ctype=LATIN1"} << "ISO8859_1" << "SYSDBA"
+                                   << "NONE";
     QTest::newRow("role") << QStringList{"user_name=SYSDBA", "sql_role_name=AUDITOR"} << "NONE" << "SYSDBA"
                           << "AUDITOR";
     QTest::newRow("empty role") << QStringList{"user_name=SYSDBA", "sql_role_name="} << "NONE" << "SYSDBA" << "NONE";
