@@ -42,8 +42,7 @@ private:
 // Owning pointer for API interfaces: release() (or dispose() for disposable ones) on scope exit.
 // Calls that release the interface themselves on success (commit, detach, close,
 // free) must be followed by drop().
-template <class T>
-class Ref
+template <class T> class Ref
 {
 public:
     Ref() = default;
@@ -64,7 +63,7 @@ public:
     void reset(T* ptr = nullptr)
     {
         if (FPtr) {
-            if constexpr (requires(T* p) { p->release(); })
+            if constexpr (requires(T * p) { p->release(); })
                 FPtr->release();
             else
                 FPtr->dispose();
@@ -88,6 +87,7 @@ namespace fb::detail {
 // Whole blob content; the transaction must be active.
 QByteArray readBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, ISC_QUAD id);
 // Creates a blob holding the bytes and returns its id.
-ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, const QByteArray& bytes);
+ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                   const QByteArray& bytes);
 
 } // namespace fb::detail

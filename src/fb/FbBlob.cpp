@@ -27,7 +27,8 @@ QByteArray readBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* t
     return content;
 }
 
-ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, const QByteArray& bytes)
+ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                   const QByteArray& bytes)
 {
     Status st;
     ISC_QUAD id{};

@@ -121,8 +121,8 @@ struct Registry
     Registry()
     {
         for (const CharsetDef& def : charsetDefs)
-            codecs.append(new TextCodec(def.id, QString::fromLatin1(def.name), QString::fromLatin1(def.iconvName),
-                                        def.bytesPerChar, def.family));
+            codecs.append(new TextCodec(def.id, QString::fromLatin1(def.name),
+                                        QString::fromLatin1(def.iconvName), def.bytesPerChar, def.family));
     }
     ~Registry() { qDeleteAll(codecs); }
 };
@@ -147,7 +147,8 @@ bool convert(iconv_t cd, const char* data, size_t size, QByteArray& out, bool de
     for (;;) {
         // Once the input is used up, one more call flushes what stateful sets
         // (CP1255, CP1258) hold back waiting for a combining mark.
-        const size_t rc = inLeft ? iconv(cd, &in, &inLeft, &dst, &outLeft) : iconv(cd, nullptr, nullptr, &dst, &outLeft);
+        const size_t rc =
+            inLeft ? iconv(cd, &in, &inLeft, &dst, &outLeft) : iconv(cd, nullptr, nullptr, &dst, &outLeft);
         if (rc != size_t(-1)) {
             if (inLeft == 0) {
                 if (flushed)
@@ -256,7 +257,8 @@ const char16_t* TextCodec::table() const
 {
     Converter& conv = converter();
     std::call_once(conv.tableOnce, [&] {
-        iconv_t cd = FIconvName.isEmpty() ? iconv_t(-1) : iconv_open("UTF-8", FIconvName.toLatin1().constData());
+        iconv_t cd =
+            FIconvName.isEmpty() ? iconv_t(-1) : iconv_open("UTF-8", FIconvName.toLatin1().constData());
         for (int byte = 0; byte < 256; ++byte) {
             char16_t ch = byte < 0x80 ? char16_t(byte) : replacementChar;
             if (cd != iconv_t(-1)) {

@@ -97,8 +97,9 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
             key = key.mid(8);
         const auto tag = dpbTags().constFind(key);
         // Passwords may start or end with blanks; the other values may not.
-        const QString value = (tag != dpbTags().constEnd() && *tag == isc_dpb_password) ? line.mid(eq + 1)
-                                                                                         : line.mid(eq + 1).trimmed();
+        const QString value = (tag != dpbTags().constEnd() && *tag == isc_dpb_password)
+                                  ? line.mid(eq + 1)
+                                  : line.mid(eq + 1).trimmed();
         if (tag == dpbTags().constEnd() || value.isEmpty())
             continue;
         if (*tag == isc_dpb_lc_ctype)
@@ -113,7 +114,8 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
 
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     const QByteArray name = databaseName.toUtf8();
-    Ref<Firebird::IAttachment> attachment(provider->attachDatabase(st.get(), name.constData(), length, buffer));
+    Ref<Firebird::IAttachment> attachment(
+        provider->attachDatabase(st.get(), name.constData(), length, buffer));
     detail::claimShutdownSignals(); // the first attach (even a failed one) installs the library's handlers
     st.check();
 
@@ -200,8 +202,8 @@ void Connection::createDatabase(const QString& createStatementSql)
     Status st;
     const QByteArray sql = createStatementSql.toUtf8();
     FB_BOOLEAN isCreate = FB_FALSE;
-    Ref<Firebird::IAttachment> attachment(
-        util()->executeCreateDatabase(st.get(), unsigned(sql.size()), sql.constData(), SQL_DIALECT_V6, &isCreate));
+    Ref<Firebird::IAttachment> attachment(util()->executeCreateDatabase(
+        st.get(), unsigned(sql.size()), sql.constData(), SQL_DIALECT_V6, &isCreate));
     detail::claimShutdownSignals();
     st.check();
     if (!isCreate)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QByteArray>
 #include <exception>
 
 namespace fb {

@@ -91,13 +91,14 @@ Slot slotFor(const Value& value, unsigned paramType, int paramSubType, unsigned 
     }
     // Text kinds: one byte at least, the builder rejects empty VARCHARs.
     if (slot.bytes.size() > 32765)
-        throw Error(QStringLiteral("Parameter %1 is too long for a string (%2 bytes)").arg(index + 1).arg(slot.bytes.size()));
+        throw Error(QStringLiteral("Parameter %1 is too long for a string (%2 bytes)")
+                        .arg(index + 1)
+                        .arg(slot.bytes.size()));
     slot.length = unsigned(qMax<qsizetype>(1, slot.bytes.size()));
     return slot;
 }
 
-template <class T>
-void put(std::vector<unsigned char>& buffer, unsigned offset, T value)
+template <class T> void put(std::vector<unsigned char>& buffer, unsigned offset, T value)
 {
     std::memcpy(buffer.data() + offset, &value, sizeof value);
 }
@@ -129,7 +130,8 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
         // On a NONE connection parameters still carry their column's character set;
         // encoding for it lets the server store the text as meant.
         const TextCodec* paramCodec = charSet > charsetOctets ? TextCodec::find(charSet) : nullptr;
-        encoded.push_back(slotFor(*values[i], type, subType, charSet, paramCodec ? *paramCodec : codec, int(i)));
+        encoded.push_back(
+            slotFor(*values[i], type, subType, charSet, paramCodec ? *paramCodec : codec, int(i)));
         const Slot& slot = encoded.back();
         if (slot.null) {
             // A NULL keeps the parameter's own type; an untyped one (SQL_NULL) stays as is.
@@ -166,7 +168,8 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
         switch (slot.type) {
         case SQL_VARYING:
             put<quint16>(message.buffer, offset, quint16(slot.bytes.size()));
-            std::memcpy(message.buffer.data() + offset + 2, slot.bytes.constData(), size_t(slot.bytes.size()));
+            std::memcpy(message.buffer.data() + offset + 2, slot.bytes.constData(),
+                        size_t(slot.bytes.size()));
             break;
         case SQL_BLOB:
             put<ISC_QUAD>(message.buffer, offset, writeBlob(attachment, transaction, slot.bytes));

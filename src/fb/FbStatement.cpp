@@ -147,8 +147,7 @@ QList<ColumnInfo> describe(Firebird::IMessageMetadata* meta, const TextCodec& co
     return result;
 }
 
-template <class T>
-T get(const unsigned char* buffer, unsigned offset)
+template <class T> T get(const unsigned char* buffer, unsigned offset)
 {
     T value;
     std::memcpy(&value, buffer + offset, sizeof value);
@@ -160,7 +159,8 @@ T get(const unsigned char* buffer, unsigned offset)
 QString ColumnInfo::typeName() const
 {
     auto exact = [this](const char* plain, int precision) {
-        return scale ? QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale) : QString::fromLatin1(plain);
+        return scale ? QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale)
+                     : QString::fromLatin1(plain);
     };
     switch (sqlType) {
     case SQL_TEXT:
@@ -249,8 +249,9 @@ void Statement::prepare(const QString& sql)
 
     Status st;
     Handles& h = *FHandles;
-    h.statement.reset(attachment->prepare(st.get(), FTransaction->handle(), unsigned(text.size()), text.constData(),
-                                          SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    h.statement.reset(attachment->prepare(st.get(), FTransaction->handle(), unsigned(text.size()),
+                                          text.constData(), SQL_DIALECT_V6,
+                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     st.check();
     try {
         FType = typeFromInfo(h.statement->getType(st.get()));
@@ -369,7 +370,8 @@ qint64 Statement::execute()
     const bool hasOutput = !FRow.empty();
     FHandles->statement->execute(st.get(), FTransaction->handle(), input.metadata.get(),
                                  input.buffer.empty() ? nullptr : input.buffer.data(),
-                                 hasOutput ? FHandles->output.get() : nullptr, hasOutput ? FRow.data() : nullptr);
+                                 hasOutput ? FHandles->output.get() : nullptr,
+                                 hasOutput ? FRow.data() : nullptr);
     st.check();
     FHasRow = hasOutput;
     FBlobCache.assign(FFields.size(), std::nullopt);
@@ -400,9 +402,9 @@ void Statement::open()
     InputMessage input = buildInputMessage(FHandles->input.get(), FParamValues, FConnection->codec(),
                                            FConnection->handle(), FTransaction->handle());
     Status st;
-    FHandles->cursor.reset(FHandles->statement->openCursor(st.get(), FTransaction->handle(), input.metadata.get(),
-                                                           input.buffer.empty() ? nullptr : input.buffer.data(),
-                                                           FHandles->output.get(), 0));
+    FHandles->cursor.reset(FHandles->statement->openCursor(
+        st.get(), FTransaction->handle(), input.metadata.get(),
+        input.buffer.empty() ? nullptr : input.buffer.data(), FHandles->output.get(), 0));
     st.check();
     FAtEnd = false;
 }
@@ -497,9 +499,11 @@ Value Statement::decode(int index) const
         return Value::fromText(f.codec->decode(chars + 2, length));
     }
     case SQL_SHORT:
-        return f.scale ? Value::fromNumeric(get<qint16>(data, 0), f.scale) : Value::fromSmallInt(get<qint16>(data, 0));
+        return f.scale ? Value::fromNumeric(get<qint16>(data, 0), f.scale)
+                       : Value::fromSmallInt(get<qint16>(data, 0));
     case SQL_LONG:
-        return f.scale ? Value::fromNumeric(get<qint32>(data, 0), f.scale) : Value::fromInt(get<qint32>(data, 0));
+        return f.scale ? Value::fromNumeric(get<qint32>(data, 0), f.scale)
+                       : Value::fromInt(get<qint32>(data, 0));
     case SQL_INT64:
         return Value::fromNumeric(get<qint64>(data, 0), f.scale);
     case SQL_FLOAT:
@@ -522,7 +526,8 @@ Value Statement::decode(int index) const
         if (!cached) {
             if (!FTransaction->isActive())
                 throw Error(QStringLiteral("Blob content needs the statement's transaction to be active"));
-            const QByteArray bytes = readBlob(FConnection->handle(), FTransaction->handle(), get<ISC_QUAD>(data, 0));
+            const QByteArray bytes =
+                readBlob(FConnection->handle(), FTransaction->handle(), get<ISC_QUAD>(data, 0));
             cached = f.kind == ValueKind::TextBlob ? Value::fromTextBlob(f.codec->decode(bytes))
                                                    : Value::fromBinaryBlob(bytes);
         }

@@ -34,7 +34,7 @@ enum class StatementType {
 // Description of one result column or input parameter.
 struct ColumnInfo
 {
-    QString name; // source field; for expressions the server's own name (e.g. ADD)
+    QString name;  // source field; for expressions the server's own name (e.g. ADD)
     QString alias; // the column label
     QString relation;
     QString owner;

@@ -48,7 +48,8 @@ void Transaction::start(const TransactionOptions& options)
     tpb.push_back(options.wait ? isc_tpb_wait : isc_tpb_nowait);
 
     Status st;
-    Firebird::ITransaction* tra = FConnection->handle()->startTransaction(st.get(), unsigned(tpb.size()), tpb.data());
+    Firebird::ITransaction* tra =
+        FConnection->handle()->startTransaction(st.get(), unsigned(tpb.size()), tpb.data());
     st.check();
     FTransaction = tra;
 }

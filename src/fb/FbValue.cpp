@@ -8,7 +8,7 @@ namespace fb {
 
 namespace {
 
-constexpr qint64 ticksPerDay = 864000000; // 1/10000 s
+constexpr qint64 ticksPerDay = 864000000;       // 1/10000 s
 constexpr qint64 julianDayOfIscEpoch = 2400001; // 1858-11-17
 
 QString exactText(qint64 unscaled, int scale)
@@ -29,8 +29,7 @@ QString exactText(qint64 unscaled, int scale)
     return digits;
 }
 
-template <class T>
-QString shortestText(T value)
+template <class T> QString shortestText(T value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

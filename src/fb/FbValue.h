@@ -52,6 +52,7 @@ public:
     static Value fromDouble(double value);
     static Value fromDate(QDate date);
     static Value fromTime(QTime time);
+    // Date and time as they read, without time zone conversion.
     static Value fromTimestamp(const QDateTime& timestamp);
     static Value fromBool(bool value);
     static Value fromTextBlob(const QString& text);
@@ -79,7 +80,7 @@ public:
     double toDouble(bool* ok = nullptr) const;
     bool toBool() const;
     QDate toDate() const;
-    QTime toTime() const; // milliseconds; the fourth fraction digit is in iscTime()
+    QTime toTime() const;         // milliseconds; the fourth fraction digit is in iscTime()
     QDateTime toDateTime() const; // local-time QDateTime without time zone conversion
     // Binary kinds as they are; text kinds as UTF-8.
     QByteArray toBytes() const;

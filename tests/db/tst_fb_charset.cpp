@@ -40,11 +40,12 @@ void TestFbCharset::initTestCase()
     FDatabase = FEnv.createDatabase();
     fb::Connection c;
     c.attach(FDatabase, FbTestEnv::params());
-    FbTestEnv::run(c, {QStringLiteral("CREATE TABLE TXT (ID INTEGER NOT NULL PRIMARY KEY,"
-                                      " U VARCHAR(40) CHARACTER SET UTF8, W VARCHAR(40) CHARACTER SET WIN1252,"
-                                      " BU BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
-                                      " BW BLOB SUB_TYPE TEXT CHARACTER SET WIN1252,"
-                                      " N VARCHAR(40) CHARACTER SET NONE)")});
+    FbTestEnv::run(c,
+                   {QStringLiteral("CREATE TABLE TXT (ID INTEGER NOT NULL PRIMARY KEY,"
+                                   " U VARCHAR(40) CHARACTER SET UTF8, W VARCHAR(40) CHARACTER SET WIN1252,"
+                                   " BU BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
+                                   " BW BLOB SUB_TYPE TEXT CHARACTER SET WIN1252,"
+                                   " N VARCHAR(40) CHARACTER SET NONE)")});
 }
 
 void TestFbCharset::codecTableMatchesServer()
@@ -54,8 +55,9 @@ void TestFbCharset::codecTableMatchesServer()
     fb::Transaction t(c);
     t.start();
     fb::Statement s(c, t);
-    s.prepare(QStringLiteral("SELECT RDB$CHARACTER_SET_ID, TRIM(RDB$CHARACTER_SET_NAME), RDB$BYTES_PER_CHARACTER"
-                             " FROM RDB$CHARACTER_SETS ORDER BY 1"));
+    s.prepare(
+        QStringLiteral("SELECT RDB$CHARACTER_SET_ID, TRIM(RDB$CHARACTER_SET_NAME), RDB$BYTES_PER_CHARACTER"
+                       " FROM RDB$CHARACTER_SETS ORDER BY 1"));
     s.open();
     int count = 0;
     while (s.fetch()) {
@@ -169,7 +171,8 @@ void TestFbCharset::roundTrip()
         fb::Statement s(c, t);
         s.prepare(QStringLiteral("DELETE FROM TXT"));
         s.execute();
-        s.prepare(QStringLiteral("INSERT INTO TXT (ID, U, W, BU, BW) VALUES (1, '%1', '%1', '%1', '%1')").arg(text));
+        s.prepare(QStringLiteral("INSERT INTO TXT (ID, U, W, BU, BW) VALUES (1, '%1', '%1', '%1', '%1')")
+                      .arg(text));
         s.execute();
         s.prepare(QStringLiteral("INSERT INTO TXT (ID, U, W, BU, BW) VALUES (2, ?, ?, ?, ?)"));
         for (int i = 0; i < 4; ++i)
@@ -229,7 +232,7 @@ void TestFbCharset::noneConnection()
     QCOMPARE(s.value(0).toString(), QStringLiteral("çã"));
     QVERIFY(s.fetch());
     QCOMPARE(s.value(0).toString(), QStringLiteral("ação"));
-    QCOMPARE(s.value(3).toInt(), 6); // text for a NONE column is sent as UTF-8
+    QCOMPARE(s.value(3).toInt(), 6);                          // text for a NONE column is sent as UTF-8
     QCOMPARE(s.value(2).toString(), QStringLiteral("ação€")); // ... and for WIN1252 in WIN1252
     t.rollback();
 }
@@ -241,13 +244,34 @@ void TestFbCharset::multiByteCharPadding_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected"); // empty: the server must refuse the value
 
-    QTest::newRow("utf8 accents") << "UTF8" << "CHAR(6) CHARACTER SET UTF8" << "€ç" << "€ç    ";
-    QTest::newRow("utf8 exact fit") << "UTF8" << "CHAR(4) CHARACTER SET UTF8" << "ação" << "ação";
-    QTest::newRow("utf8 surrogate pair") << "UTF8" << "CHAR(3) CHARACTER SET UTF8" << "𝄞" << "𝄞  ";
-    QTest::newRow("win1252 column on utf8") << "UTF8" << "CHAR(4) CHARACTER SET WIN1252" << "€" << "€   ";
-    QTest::newRow("utf8 column on none") << "NONE" << "CHAR(5) CHARACTER SET UTF8" << "ação" << "ação ";
-    QTest::newRow("utf8 column on win1252") << "WIN1252" << "CHAR(5) CHARACTER SET UTF8" << "ação" << "ação ";
-    QTest::newRow("utf8 too long") << "UTF8" << "CHAR(3) CHARACTER SET UTF8" << "ação" << "";
+    QTest::newRow("utf8 accents") << "UTF8"
+                                  << "CHAR(6) CHARACTER SET UTF8"
+                                  << "€ç"
+                                  << "€ç    ";
+    QTest::newRow("utf8 exact fit") << "UTF8"
+                                    << "CHAR(4) CHARACTER SET UTF8"
+                                    << "ação"
+                                    << "ação";
+    QTest::newRow("utf8 surrogate pair") << "UTF8"
+                                         << "CHAR(3) CHARACTER SET UTF8"
+                                         << "𝄞"
+                                         << "𝄞  ";
+    QTest::newRow("win1252 column on utf8") << "UTF8"
+                                            << "CHAR(4) CHARACTER SET WIN1252"
+                                            << "€"
+                                            << "€   ";
+    QTest::newRow("utf8 column on none") << "NONE"
+                                         << "CHAR(5) CHARACTER SET UTF8"
+                                         << "ação"
+                                         << "ação ";
+    QTest::newRow("utf8 column on win1252") << "WIN1252"
+                                            << "CHAR(5) CHARACTER SET UTF8"
+                                            << "ação"
+                                            << "ação ";
+    QTest::newRow("utf8 too long") << "UTF8"
+                                   << "CHAR(3) CHARACTER SET UTF8"
+                                   << "ação"
+                                   << "";
 }
 
 void TestFbCharset::multiByteCharPadding()
@@ -284,9 +308,10 @@ void TestFbCharset::shiftJisConnection()
     {
         fb::Connection utf8;
         utf8.attach(FDatabase, FbTestEnv::params());
-        FbTestEnv::run(utf8, {QStringLiteral("CREATE TABLE JP (ID INTEGER, V VARCHAR(10) CHARACTER SET SJIS_0208,"
-                                             " C CHAR(4) CHARACTER SET SJIS_0208)"),
-                              QStringLiteral("INSERT INTO JP VALUES (1, '日本語', '日本')")});
+        FbTestEnv::run(utf8,
+                       {QStringLiteral("CREATE TABLE JP (ID INTEGER, V VARCHAR(10) CHARACTER SET SJIS_0208,"
+                                       " C CHAR(4) CHARACTER SET SJIS_0208)"),
+                        QStringLiteral("INSERT INTO JP VALUES (1, '日本語', '日本')")});
     }
     fb::Connection c;
     c.attach(FDatabase, FbTestEnv::params(QStringLiteral("SJIS_0208")));

@@ -52,7 +52,8 @@ void TestFbConnection::embeddedAttachDetach()
     QCOMPARE(c.databaseName(), FDatabase);
     QCOMPARE(c.charsetName(), QStringLiteral("UTF8"));
     const QStringList version = c.serverVersion();
-    QVERIFY2(version.join(QLatin1Char('\n')).contains(QLatin1String("Firebird 3.0")), qPrintable(version.join('\n')));
+    QVERIFY2(version.join(QLatin1Char('\n')).contains(QLatin1String("Firebird 3.0")),
+             qPrintable(version.join('\n')));
     QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS"
                                                       " WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
              QStringList{QString()}); // no protocol: embedded
@@ -70,20 +71,31 @@ void TestFbConnection::paramLines_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("role");
 
-    QTest::newRow("plain") << QStringList{"user_name=SYSDBA", "password=x", "lc_ctype=UTF8"} << "UTF8" << "SYSDBA"
+    QTest::newRow("plain") << QStringList{"user_name=SYSDBA", "password=x", "lc_ctype=UTF8"} << "UTF8"
+                           << "SYSDBA"
                            << "NONE";
-    QTest::newRow("no lc_ctype") << QStringList{"user_name=SYSDBA"} << "NONE" << "SYSDBA" << "NONE";
+    QTest::newRow("no lc_ctype") << QStringList{"user_name=SYSDBA"} << "NONE"
+                                 << "SYSDBA"
+                                 << "NONE";
     QTest::newRow("prefixed keys, spaces, case")
-        << QStringList{" ISC_DPB_USER_NAME = SYSDBA ", "Lc_Ctype=win1252"} << "WIN1252" << "SYSDBA" << "NONE";
+        << QStringList{" ISC_DPB_USER_NAME = SYSDBA ", "Lc_Ctype=win1252"} << "WIN1252"
+        << "SYSDBA"
+        << "NONE";
     QTest::newRow("unknown and malformed lines ignored")
         << QStringList{"user_name=SYSDBA", "page_buffers=2048", "not a pair", "", "lc_ctype=UTF8"} << "UTF8"
-        << "SYSDBA" << "NONE";
-    QTest::newRow("charset alias") << QStringList{"user_name=SYSDBA", "lc_ctype=LATIN1"} << "ISO8859_1" << "SYSDBA"
+        << "SYSDBA"
+        << "NONE";
+    QTest::newRow("charset alias") << QStringList{"user_name=SYSDBA", "lc_ctype=LATIN1"} << "ISO8859_1"
+                                   << "SYSDBA"
                                    << "NONE";
-    QTest::newRow("role") << QStringList{"user_name=SYSDBA", "sql_role_name=AUDITOR"} << "NONE" << "SYSDBA"
+    QTest::newRow("role") << QStringList{"user_name=SYSDBA", "sql_role_name=AUDITOR"} << "NONE"
+                          << "SYSDBA"
                           << "AUDITOR";
-    QTest::newRow("empty role") << QStringList{"user_name=SYSDBA", "sql_role_name="} << "NONE" << "SYSDBA" << "NONE";
-    QTest::newRow("value with '='") << QStringList{"user_name=SYSDBA", "password=a=b"} << "NONE" << "SYSDBA"
+    QTest::newRow("empty role") << QStringList{"user_name=SYSDBA", "sql_role_name="} << "NONE"
+                                << "SYSDBA"
+                                << "NONE";
+    QTest::newRow("value with '='") << QStringList{"user_name=SYSDBA", "password=a=b"} << "NONE"
+                                    << "SYSDBA"
                                     << "NONE";
 }
 
@@ -98,12 +110,14 @@ void TestFbConnection::paramLines()
     c.attach(FDatabase, lines);
     QCOMPARE(c.charsetName(), charset);
     const QStringList who = FbTestEnv::firstColumn(
-        c, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE UNION ALL SELECT CURRENT_ROLE FROM RDB$DATABASE"));
+        c, QStringLiteral(
+               "SELECT CURRENT_USER FROM RDB$DATABASE UNION ALL SELECT CURRENT_ROLE FROM RDB$DATABASE"));
     QCOMPARE(who, (QStringList{user, role}));
-    QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("SELECT TRIM(c.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS a"
-                                                      " JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID ="
-                                                      " a.MON$CHARACTER_SET_ID"
-                                                      " WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
+    QCOMPARE(FbTestEnv::firstColumn(
+                 c, QStringLiteral("SELECT TRIM(c.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS a"
+                                   " JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID ="
+                                   " a.MON$CHARACTER_SET_ID"
+                                   " WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
              QStringList{charset});
 }
 
@@ -194,7 +208,8 @@ void TestFbConnection::unknownCharsetRaises()
 
 void TestFbConnection::createDatabaseNeedsCreateStatement()
 {
-    QVERIFY_THROWS_EXCEPTION(fb::Error, fb::Connection::createDatabase(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+    QVERIFY_THROWS_EXCEPTION(fb::Error,
+                             fb::Connection::createDatabase(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
     try {
         fb::Connection::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA'").arg(FDatabase));
         QFAIL("created over an existing database");
@@ -208,7 +223,8 @@ void TestFbConnection::tcpCreateAttachDrop()
     FB_REQUIRE_SERVER(server);
     const QString name = server.databaseName(FbTestEnv::Server::uniqueFileName(QStringLiteral("conn")));
     fb::Connection::createDatabase(
-        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8")
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8")
             .arg(name, server.password));
     fb::Connection c;
     c.attach(name, server.params());
@@ -220,8 +236,10 @@ void TestFbConnection::tcpCreateAttachDrop()
                  .value(0)
                  .trimmed(),
              QStringLiteral("UTF8"));
-    FbTestEnv::run(c, {QStringLiteral("CREATE TABLE T (S VARCHAR(10))"), QStringLiteral("INSERT INTO T VALUES ('ação')")});
-    QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("SELECT S FROM T")), QStringList{QStringLiteral("ação")});
+    FbTestEnv::run(c, {QStringLiteral("CREATE TABLE T (S VARCHAR(10))"),
+                       QStringLiteral("INSERT INTO T VALUES ('ação')")});
+    QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("SELECT S FROM T")),
+             QStringList{QStringLiteral("ação")});
     c.dropDatabase();
     QVERIFY(!c.isAttached());
     QVERIFY_THROWS_EXCEPTION(fb::Error, c.attach(name, server.params()));

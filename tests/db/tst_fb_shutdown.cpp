@@ -33,7 +33,8 @@ int runChild(int argc, char** argv, const QString& database, const QByteArray& m
         static const char line[] = "handler-called\n";
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, sizeof line - 1);
         if (quit)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
     });
     fb::Connection connection;
     connection.attach(database, FbTestEnv::params());
@@ -47,7 +48,8 @@ int runChild(int argc, char** argv, const QString& database, const QByteArray& m
         FbTestEnv::firstColumn(connection, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         say("still-usable");
     } catch (const fb::Error& e) {
-        say(qPrintable(QStringLiteral("query-failed: ") + QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        say(qPrintable(QStringLiteral("query-failed: ") +
+                       QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
     try {
         connection.detach();
@@ -95,7 +97,8 @@ bool TestFbShutdown::startChild(QProcess& child, const QString& mode, QByteArray
     // and then crashes ("Tracer caught signal 11"); the child's leak report means nothing here.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childOption), database, mode});
     return child.waitForStarted() && readUntil(child, "attached\n", output);

@@ -53,21 +53,24 @@ void TestFbStatement::initTestCase()
 {
     QVERIFY(FEnv.isValid());
     FConnection.attach(FEnv.createDatabase(), FbTestEnv::params());
-    FbTestEnv::run(FConnection,
-                   {QStringLiteral("CREATE TABLE ITEMS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30) NOT NULL,"
-                                   " PRICE NUMERIC(15,2), BORN DATE, NOTE BLOB SUB_TYPE TEXT, CODE CHAR(3))"),
-                    QStringLiteral("CREATE PROCEDURE DOUBLE_IT (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = X * 2; END"),
-                    QStringLiteral("CREATE PROCEDURE COUNT_TO (N INTEGER) RETURNS (I INTEGER) AS"
-                                   " BEGIN I = 1; WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END"),
-                    QStringLiteral("CREATE SEQUENCE SEQ")});
+    FbTestEnv::run(
+        FConnection,
+        {QStringLiteral("CREATE TABLE ITEMS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30) NOT NULL,"
+                        " PRICE NUMERIC(15,2), BORN DATE, NOTE BLOB SUB_TYPE TEXT, CODE CHAR(3))"),
+         QStringLiteral("CREATE PROCEDURE DOUBLE_IT (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = X * 2; END"),
+         QStringLiteral("CREATE PROCEDURE COUNT_TO (N INTEGER) RETURNS (I INTEGER) AS"
+                        " BEGIN I = 1; WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END"),
+         QStringLiteral("CREATE SEQUENCE SEQ")});
 }
 
 void TestFbStatement::init()
 {
-    FbTestEnv::run(FConnection, {QStringLiteral("DELETE FROM ITEMS"),
-                                 QStringLiteral("INSERT INTO ITEMS VALUES (1, 'Bolt', 0.25, DATE '2020-01-02', 'steel', 'B1')"),
-                                 QStringLiteral("INSERT INTO ITEMS VALUES (2, 'Nut', 0.10, NULL, NULL, 'N1')"),
-                                 QStringLiteral("INSERT INTO ITEMS VALUES (3, 'Gear', 12.50, NULL, NULL, NULL)")});
+    FbTestEnv::run(
+        FConnection,
+        {QStringLiteral("DELETE FROM ITEMS"),
+         QStringLiteral("INSERT INTO ITEMS VALUES (1, 'Bolt', 0.25, DATE '2020-01-02', 'steel', 'B1')"),
+         QStringLiteral("INSERT INTO ITEMS VALUES (2, 'Nut', 0.10, NULL, NULL, 'N1')"),
+         QStringLiteral("INSERT INTO ITEMS VALUES (3, 'Gear', 12.50, NULL, NULL, NULL)")});
     FTransaction = std::make_unique<fb::Transaction>(FConnection);
     FTransaction->start();
 }
@@ -110,21 +113,24 @@ void TestFbStatement::statementTypes_data()
     QTest::addColumn<bool>("cursor");
 
     QTest::newRow("select") << "SELECT * FROM ITEMS" << int(StatementType::Select) << true;
-    QTest::newRow("select for update") << "SELECT * FROM ITEMS FOR UPDATE" << int(StatementType::SelectForUpdate)
-                                       << true;
-    QTest::newRow("insert") << "INSERT INTO ITEMS (ID, NAME) VALUES (9, 'x')" << int(StatementType::Insert) << false;
+    QTest::newRow("select for update")
+        << "SELECT * FROM ITEMS FOR UPDATE" << int(StatementType::SelectForUpdate) << true;
+    QTest::newRow("insert") << "INSERT INTO ITEMS (ID, NAME) VALUES (9, 'x')" << int(StatementType::Insert)
+                            << false;
     QTest::newRow("update") << "UPDATE ITEMS SET NAME = 'y'" << int(StatementType::Update) << false;
     QTest::newRow("delete") << "DELETE FROM ITEMS" << int(StatementType::Delete) << false;
     QTest::newRow("ddl") << "CREATE TABLE T2 (A INTEGER)" << int(StatementType::Ddl) << false;
-    QTest::newRow("execute procedure") << "EXECUTE PROCEDURE DOUBLE_IT(2)" << int(StatementType::ExecProcedure)
-                                       << false;
+    QTest::newRow("execute procedure")
+        << "EXECUTE PROCEDURE DOUBLE_IT(2)" << int(StatementType::ExecProcedure) << false;
     QTest::newRow("insert returning") << "INSERT INTO ITEMS (ID, NAME) VALUES (9, 'x') RETURNING ID"
                                       << int(StatementType::ExecProcedure) << false;
-    QTest::newRow("selectable procedure") << "SELECT I FROM COUNT_TO(3)" << int(StatementType::Select) << true;
+    QTest::newRow("selectable procedure")
+        << "SELECT I FROM COUNT_TO(3)" << int(StatementType::Select) << true;
     QTest::newRow("set generator") << "SET GENERATOR SEQ TO 5" << int(StatementType::SetGenerator) << false;
     QTest::newRow("savepoint") << "SAVEPOINT SP1" << int(StatementType::Savepoint) << false;
     QTest::newRow("commit") << "COMMIT" << int(StatementType::Commit) << false;
-    QTest::newRow("execute block") << "EXECUTE BLOCK AS BEGIN END" << int(StatementType::ExecProcedure) << false;
+    QTest::newRow("execute block") << "EXECUTE BLOCK AS BEGIN END" << int(StatementType::ExecProcedure)
+                                   << false;
 }
 
 void TestFbStatement::statementTypes()
@@ -160,7 +166,7 @@ void TestFbStatement::columnDescriptions()
     QCOMPARE(name.label(), QStringLiteral("LABEL"));
     QCOMPARE(name.sqlType, unsigned(SQL_VARYING));
     QCOMPARE(name.charSetId, 4u); // UTF8, the connection's set
-    QCOMPARE(name.length, 120u); // bytes: 30 characters of up to 4 bytes
+    QCOMPARE(name.length, 120u);  // bytes: 30 characters of up to 4 bytes
     QCOMPARE(name.charLength, 30);
     QCOMPARE(name.typeName(), QStringLiteral("VARCHAR(30)"));
 
@@ -192,7 +198,7 @@ void TestFbStatement::valueByName()
     s.prepare(QStringLiteral("SELECT ID, NAME AS \"Label\", CODE FROM ITEMS WHERE ID = 2"));
     QCOMPARE(s.columnIndex(u"Label"), 1);
     QCOMPARE(s.columnIndex(u"LABEL"), 1); // case-insensitive fallback
-    QCOMPARE(s.columnIndex(u"NAME"), 1); // field name when no alias matches
+    QCOMPARE(s.columnIndex(u"NAME"), 1);  // field name when no alias matches
     QCOMPARE(s.columnIndex(u"missing"), -1);
     s.open();
     QVERIFY(s.fetch());
@@ -260,11 +266,13 @@ void TestFbStatement::textForTypedParameter_data()
     QTest::addColumn<QString>("expected"); // empty: a conversion error is expected
 
     QTest::newRow("text to date") << "DATE" << Value::fromText(QStringLiteral("2024-01-02")) << "2024-01-02";
-    QTest::newRow("text to numeric") << "NUMERIC(9,3)" << Value::fromText(QStringLiteral("-12.345")) << "-12.345";
+    QTest::newRow("text to numeric") << "NUMERIC(9,3)" << Value::fromText(QStringLiteral("-12.345"))
+                                     << "-12.345";
     QTest::newRow("text to bigint") << "BIGINT" << Value::fromText(QStringLiteral("-9223372036854775808"))
                                     << "-9223372036854775808";
-    QTest::newRow("text to timestamp") << "TIMESTAMP" << Value::fromText(QStringLiteral("2024-01-02 03:04:05.6789"))
-                                       << "2024-01-02 03:04:05.6789";
+    QTest::newRow("text to timestamp")
+        << "TIMESTAMP" << Value::fromText(QStringLiteral("2024-01-02 03:04:05.6789"))
+        << "2024-01-02 03:04:05.6789";
     QTest::newRow("integer to varchar") << "VARCHAR(10)" << Value::fromInt(-42) << "-42";
     QTest::newRow("numeric to double") << "DOUBLE PRECISION" << Value::fromNumeric(15, -1) << "1.5";
     QTest::newRow("boolean") << "BOOLEAN" << Value::fromBool(true) << "TRUE";
@@ -319,7 +327,8 @@ void TestFbStatement::unsetParameterRaises()
 void TestFbStatement::returningRow()
 {
     fb::Statement s(FConnection, *FTransaction);
-    s.prepare(QStringLiteral("UPDATE ITEMS SET PRICE = PRICE * 2 WHERE ID = ? RETURNING OLD.PRICE, NEW.PRICE"));
+    s.prepare(
+        QStringLiteral("UPDATE ITEMS SET PRICE = PRICE * 2 WHERE ID = ? RETURNING OLD.PRICE, NEW.PRICE"));
     s.setParameter(0, Value::fromInt(3));
     QCOMPARE(s.execute(), 1);
     QVERIFY(s.hasRow());

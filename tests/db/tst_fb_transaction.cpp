@@ -43,7 +43,8 @@ void TestFbTransaction::initTestCase()
     QVERIFY(FEnv.isValid());
     FDatabase = FEnv.createDatabase();
     FConnection.attach(FDatabase, FbTestEnv::params());
-    FbTestEnv::run(FConnection, {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)")});
+    FbTestEnv::run(FConnection,
+                   {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)")});
 }
 
 void TestFbTransaction::init()

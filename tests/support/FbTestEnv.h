@@ -58,6 +58,6 @@ private:
 
 // Declares `var` as the server coordinates, or fails the test loudly when they are missing.
 #define FB_REQUIRE_SERVER(var)                                                                               \
-    const FbTestEnv::Server var = FbTestEnv::server();                                                          \
-    if (!var.isUsable())                                                                                        \
+    const FbTestEnv::Server var = FbTestEnv::server();                                                       \
+    if (!var.isUsable())                                                                                     \
         QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") + var.problem));

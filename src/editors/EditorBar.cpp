@@ -1,0 +1,303 @@
+#include "EditorBar.h"
+
+#include "EditorTextFile.h"
+#include "ScintillaText.h"
+#include "SettingsError.h"
+#include "SettingsStore.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+const QString RootKey = QStringLiteral("\\Software\\Tarnwick\\");
+
+QString subKeyName(int position)
+{
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+EditorBar::EditorBar(SettingsStore& store, QWidget* bar, QsciScintilla* memo, EditorBarConfig config,
+                     QObject* parent)
+    : QObject(parent), FStore(store), FBar(bar), FMemo(memo), FConfig(std::move(config))
+{
+    FLayout = qobject_cast<QHBoxLayout*>(FBar->layout());
+    if (!FLayout)
+        FLayout = new QHBoxLayout(FBar);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+    FBar->setFixedHeight(25);
+
+    FBtnNew = new QToolButton(FBar);
+    FBtnNew->setObjectName(FConfig.newButtonName);
+    FBtnNew->setText(QStringLiteral(">>>"));
+    FBtnNew->setToolTip(QStringLiteral("Create a new SQL editor"));
+    FBtnNew->setFixedWidth(40);
+    FBtnNew->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    FLayout->addWidget(FBtnNew);
+    FLayout->addStretch(1);
+
+    FGroup = new QButtonGroup(this);
+    FGroup->setExclusive(true);
+}
+
+EditorBar::~EditorBar() = default;
+
+QString EditorBar::keyPath() const
+{
+    return RootKey + FConfig.keyName;
+}
+
+QToolButton* EditorBar::button(int number) const
+{
+    return number >= 0 && number < slotCount() ? FButtons[number] : nullptr;
+}
+
+const QStringList* EditorBar::buffer(int number) const
+{
+    return number >= 0 && number < slotCount() ? FMemos[number].get() : nullptr;
+}
+
+QString EditorBar::caption(int number) const
+{
+    const QToolButton* b = button(number);
+    return b ? b->text() : QString();
+}
+
+int EditorBar::numberOf(const QAbstractButton* b) const
+{
+    for (int i = 0; i < slotCount(); ++i)
+        if (b && FButtons[i] == b)
+            return i;
+    return -1;
+}
+
+int EditorBar::editorCount() const
+{
+    int count = 0;
+    for (const QString& entry : FOrder)
+        if (!entry.isEmpty())
+            ++count;
+    return count;
+}
+
+QStringList EditorBar::captions() const
+{
+    QStringList names;
+    for (const QString& entry : FOrder)
+        if (!entry.isEmpty())
+            names << caption(entry.toInt());
+    return names;
+}
+
+int EditorBar::widthFor(const QString& caption) const
+{
+    return QFontMetrics(FBar->window()->font()).horizontalAdvance(caption) + 20;
+}
+
+void EditorBar::growSlots(int count)
+{
+    while (slotCount() < count) {
+        FButtons.push_back(nullptr);
+        FMemos.push_back(nullptr);
+    }
+}
+
+void EditorBar::destroySlot(int number)
+{
+    if (QToolButton* b = FButtons[number]) {
+        FGroup->removeButton(b);
+        FLayout->removeWidget(b);
+        b->hide();
+        // The button may be the sender of the event that got us here.
+        b->deleteLater();
+    }
+    FButtons[number] = nullptr;
+    FMemos[number].reset();
+}
+
+void EditorBar::clearBar()
+{
+    for (int i = 0; i < slotCount(); ++i)
+        destroySlot(i);
+    FButtons.clear();
+    FMemos.clear();
+    FOrder.clear();
+}
+
+void EditorBar::SpeedBtnCreate(const QString& SQLName, int Index)
+{
+    FOrder << QString::number(Index);
+    auto* b = new QToolButton(FBar);
+    b->setText(SQLName);
+    b->setCheckable(true);
+    b->setFixedWidth(widthFor(SQLName));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // The bar's own menu is for its free part only.
+    b->setContextMenuPolicy(Qt::PreventContextMenu);
+    FGroup->addButton(b);
+    b->setChecked(Index == FDefaultSQL);
+    FLayout->insertWidget(FLayout->count() - 1, b);
+    connect(b, &QToolButton::clicked, this, [this, b] { SpeedButtonClick(b); });
+    FButtons[Index] = b;
+    FMemos[Index] = std::make_unique<QStringList>();
+    emit buttonCreated(b);
+}
+
+void EditorBar::LoadSpeedBar()
+{
+    clearBar();
+    {
+        SettingsHandle reg(FStore);
+        reg.openKey(keyPath(), true);
+        if (reg.valueExists(QStringLiteral("Default"))) {
+            try {
+                FDefaultSQL = reg.readInteger(QStringLiteral("Default"));
+            } catch (const SettingsError&) {
+                // Not a number: as if absent.
+            }
+        }
+        reg.closeKey();
+        for (int k = 0;; ++k) {
+            if (!reg.openKey(keyPath() + QLatin1Char('\\') + subKeyName(k), k == 0))
+                break;
+            const QString name = reg.valueExists(QStringLiteral("Caption")) ? reg.readString(QStringLiteral("Caption"))
+                                                                             : QStringLiteral("Main");
+            growSlots(k + 1);
+            SpeedBtnCreate(name, k);
+            if (std::optional<QStringList> lines = EditorTextFile::read(EditorTextFile::fileName(FConfig.filePrefix, k)))
+                *FMemos[k] = std::move(*lines);
+            reg.closeKey();
+            if (name.isEmpty())
+                break;
+        }
+    }
+    // A stored current editor that is not on the bar would leave typed text in no buffer.
+    if (FDefaultSQL < 0 || FDefaultSQL >= slotCount()) {
+        FDefaultSQL = 0;
+        if (QToolButton* first = button(0))
+            first->setChecked(true);
+    }
+    LoadSQL();
+}
+
+void EditorBar::SaveSpeedBar()
+{
+    SaveSQL();
+    SettingsHandle reg(FStore);
+    reg.openKey(RootKey, true);
+    reg.deleteKey(FConfig.keyName);
+    reg.closeKey();
+    int savedDefault = FDefaultSQL;
+    int n = 0;
+    QStringList failures;
+    for (const QString& entry : std::as_const(FOrder)) {
+        if (entry.isEmpty())
+            continue;
+        reg.openKey(keyPath() + QLatin1Char('\\') + subKeyName(n), true);
+        const int e = entry.toInt();
+        if (e == FDefaultSQL)
+            savedDefault = n;
+        reg.writeString(QStringLiteral("Caption"), caption(e));
+        try {
+            EditorTextFile::write(EditorTextFile::fileName(FConfig.filePrefix, n), *FMemos[e]);
+        } catch (const EditorFileError& error) {
+            // The other texts and the names are still worth keeping.
+            failures << QString::fromStdString(error.what());
+        }
+        reg.closeKey();
+        ++n;
+    }
+    reg.openKey(keyPath(), true);
+    reg.writeInteger(QStringLiteral("Default"), savedDefault);
+    reg.closeKey();
+    reg.flush();
+    if (!failures.isEmpty())
+        throw EditorFileError(failures.join(QLatin1Char('\n')).toStdString());
+}
+
+void EditorBar::LoadSQL()
+{
+    if (const QStringList* lines = buffer(FDefaultSQL))
+        ScintillaText::setLines(*FMemo, *lines);
+    FMemo->setCursorPosition(0, 0);
+    if (FMemo->window()->isVisible())
+        FMemo->setFocus();
+    emit shown();
+}
+
+void EditorBar::SaveSQL()
+{
+    if (FDefaultSQL >= 0 && FDefaultSQL < slotCount() && FMemos[FDefaultSQL])
+        *FMemos[FDefaultSQL] = ScintillaText::lines(*FMemo);
+}
+
+void EditorBar::SpeedButtonClick(QAbstractButton* Sender)
+{
+    const int number = numberOf(Sender);
+    if (number < 0)
+        return;
+    SaveSQL();
+    FDefaultSQL = number;
+    LoadSQL();
+}
+
+void EditorBar::setCaption(int number, const QString& caption)
+{
+    if (QToolButton* b = button(number)) {
+        b->setText(caption);
+        b->setFixedWidth(widthFor(caption));
+    }
+}
+
+void EditorBar::removeEditor(int number)
+{
+    const qsizetype p = FOrder.indexOf(QString::number(number));
+    if (p < 0 || !button(number))
+        return;
+    FOrder[p] = QString();
+    destroySlot(number);
+}
+
+bool EditorBar::moveEditor(int number, int before)
+{
+    const QString moved = QString::number(number);
+    const qsizetype from = FOrder.indexOf(moved);
+    if (from < 0 || number == before)
+        return false;
+    qsizetype next = from + 1;
+    while (next < FOrder.size() && FOrder.at(next).isEmpty())
+        ++next;
+    if (before < 0) {
+        if (next >= FOrder.size())
+            return false;
+        FOrder.removeAt(from);
+        FOrder.append(moved);
+    } else {
+        const QString target = QString::number(before);
+        if (!FOrder.contains(target) || (next < FOrder.size() && FOrder.at(next) == target))
+            return false;
+        FOrder.removeAt(from);
+        FOrder.insert(FOrder.indexOf(target), moved);
+    }
+    arrangeButtons();
+    return true;
+}
+
+void EditorBar::arrangeButtons()
+{
+    int at = 1; // after ">>>"
+    for (const QString& entry : std::as_const(FOrder)) {
+        QToolButton* b = entry.isEmpty() ? nullptr : button(entry.toInt());
+        if (!b)
+            continue;
+        FLayout->removeWidget(b);
+        FLayout->insertWidget(at++, b);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QWidget;
+class QsciScintilla;
+
+// The main window's controls and commands the window shortcuts reach.
+struct EditorKeysView
+{
+    QWidget* window = nullptr; // keys pressed in this window only, not in its dialogs
+    QsciScintilla* MemoSql = nullptr; // owner of the Ctrl+0 … Ctrl+9 menu items
+    QListWidget* ListTables = nullptr;
+    QAction* ActionExecute = nullptr;
+    QAction* ActionDetails = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionUpdate = nullptr;
+};
+
+// Work of other subsystems the shortcuts start; unset ones are skipped.
+struct EditorKeysHooks
+{
+    std::function<void(bool cima)> LocalizaPalavraCursor;
+    std::function<void(int line)> ExecRow;   // 0: the caret line of MemoSql
+    std::function<void()> ListTablesClick;
+};
+
+// The window's key preview: sees every key pressed in the main window before the focused
+// control does. Install it on the application object (qApp->installEventFilter). It works at
+// the shortcut stage, so a key it takes never fires a menu shortcut a second time.
+class EditorKeys : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        None,     // not a key of the window
+        PassOn,   // handled; the focused control gets the key as well
+        Consumed, // a menu shortcut: the key ends here
+    };
+
+    EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* parent = nullptr);
+
+    void setHooks(EditorKeysHooks hooks) { FHooks = std::move(hooks); }
+
+    // The menu shortcuts first, then the window's own keys in their fixed order.
+    Outcome FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Outcome menuShortcut(int key, Qt::KeyboardModifiers shift);
+    Outcome windowKey(int key, Qt::KeyboardModifiers shift);
+    bool inWindow(QObject* object) const;
+    bool memoSqlHasFocus() const;
+    void moveInTables(int step);
+
+    EditorKeysView FView;
+    EditorKeysHooks FHooks;
+    int FSwallowKey = 0; // the key press that follows a consumed shortcut
+};

@@ -1,0 +1,75 @@
+#include "EditorSetup.h"
+
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace EditorSetup {
+
+QFont editorFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    if (QFontInfo(font).family().compare(QLatin1String("Courier New"), Qt::CaseInsensitive) != 0)
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    return font;
+}
+
+void apply(QsciScintilla& editor, Strings strings)
+{
+    const QFont font = editorFont();
+    QFont italic = font;
+    italic.setItalic(true);
+    QFont bold = font;
+    bold.setBold(true);
+    const QColor text = editor.palette().color(QPalette::Text);
+    const QColor paper = editor.palette().color(QPalette::Base);
+
+    auto* lexer = new QsciLexerSQL(&editor);
+    // Double quotes delimit identifiers in Firebird, not strings.
+    lexer->setQuotedIdentifiers(true);
+    lexer->setDefaultFont(font);
+    lexer->setDefaultColor(text);
+    lexer->setDefaultPaper(paper);
+    lexer->setFont(font, -1);
+    lexer->setColor(text, -1);
+    lexer->setPaper(paper, -1);
+    for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                      QsciLexerSQL::PlusComment, QsciLexerSQL::CommentLineHash, QsciLexerSQL::CommentDocKeyword,
+                      QsciLexerSQL::CommentDocKeywordError}) {
+        lexer->setColor(Olive, style);
+        lexer->setFont(italic, style);
+    }
+    lexer->setColor(Navy, QsciLexerSQL::Number);
+    const QColor stringColour = strings == Strings::Maroon ? Maroon : Purple;
+    lexer->setColor(stringColour, QsciLexerSQL::SingleQuotedString);
+    lexer->setColor(stringColour, QsciLexerSQL::DoubleQuotedString);
+    lexer->setColor(Blue, QsciLexerSQL::Operator);
+    lexer->setColor(Blue, QsciLexerSQL::QuotedOperator);
+    for (int style : {QsciLexerSQL::Keyword, QsciLexerSQL::KeywordSet5, QsciLexerSQL::KeywordSet6,
+                      QsciLexerSQL::KeywordSet7, QsciLexerSQL::KeywordSet8, QsciLexerSQL::PlusKeyword})
+        lexer->setFont(bold, style);
+    // SQL has no preprocessor; SQL*Plus prompts are the nearest thing.
+    lexer->setColor(Green, QsciLexerSQL::PlusPrompt);
+
+    editor.setUtf8(true);
+    editor.setLexer(lexer);
+    editor.setFont(font);
+
+    editor.setMarginType(0, QsciScintilla::NumberMargin);
+    editor.setMarginLineNumbers(0, true);
+    editor.setMarginWidth(0, GutterWidth);
+    editor.setMarginsFont(font);
+    for (int margin = 1; margin < 3; ++margin)
+        editor.setMarginWidth(margin, 0);
+
+    editor.setTabWidth(TabWidth);
+    editor.setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    editor.SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, CompletionRows);
+    editor.viewport()->setCursor(Qt::IBeamCursor);
+}
+
+} // namespace EditorSetup

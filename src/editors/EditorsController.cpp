@@ -1,0 +1,72 @@
+#include "EditorsController.h"
+
+#include "EditorSetup.h"
+#include "ScintillaText.h"
+#include "ScriptText.h"
+#include "TDm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QStandardPaths>
+
+EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
+                                     const QString& dataFolder, QObject* parent)
+    : QObject(parent), FStore(store), FView(view)
+{
+    EditorSetup::apply(*FView.MemoSql, EditorSetup::Strings::Maroon);
+    EditorSetup::apply(*FView.MemoScript, EditorSetup::Strings::Maroon);
+    EditorSetup::apply(*FView.MemoMetadata, EditorSetup::Strings::Purple);
+    EditorSetup::apply(*FView.MemoInsertUpdate, EditorSetup::Strings::Purple);
+
+    const QString folder = dataFolder.endsWith(QLatin1Char('/')) ? dataFolder : dataFolder + QLatin1Char('/');
+    FBarSql = new EditorBar(store, FView.SpeedBarSql, FView.MemoSql,
+                            {QStringLiteral("SpeedButton"), folder + QStringLiteral("TarnwickSelect"),
+                             QStringLiteral("BtnNewSql")},
+                            this);
+    FBarScript = new EditorBar(store, FView.SpeedBarScript, FView.MemoScript,
+                               {QStringLiteral("SpeedButtonScript"), folder + QStringLiteral("TarnwickScript"),
+                                QStringLiteral("BtnNewScript")},
+                               this);
+    FCommandsSql = new EditorBarCommands(*FBarSql, prompt, EditorBarCommandNames::sql(), this);
+    FCommandsScript = new EditorBarCommands(*FBarScript, prompt, EditorBarCommandNames::script(), this);
+    if (FView.PanelParamBy)
+        FCommandsSql->addInsertMenuPanel(FView.PanelParamBy);
+
+    FStatus = new EditorStatus({FView.PageControlScript, FView.TabSheetSql, FView.TabSheetScript,
+                                FView.TabSheetMetadata, FView.MemoSql, FView.MemoScript, FView.MemoMetadata,
+                                FView.LabelPosicao},
+                               this);
+    // The editor reports caret moves only when it paints; a new text is reported here.
+    connect(FBarSql, &EditorBar::shown, FStatus, &EditorStatus::MemoSqlChangeStatus);
+    connect(FBarScript, &EditorBar::shown, FStatus, &EditorStatus::MemoScriptChangeStatus);
+
+    FFinder = std::make_unique<WordFinder>(*FView.MemoSql, dm.cdsSetFind);
+    FKeys = new EditorKeys({FView.window, FView.MemoSql, FView.ListTables, FView.ActionExecute, FView.ActionDetails,
+                            FView.ActionFind, FView.ActionFindNext, FView.ActionUpdate},
+                           {}, this);
+    setHooks({});
+}
+
+EditorsController::~EditorsController() = default;
+
+QString EditorsController::defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick");
+}
+
+void EditorsController::setHooks(EditorsHooks hooks)
+{
+    FHooks = std::move(hooks);
+    FKeys->setHooks({[this](bool cima) { LocalizaPalavraCursor(cima); }, FHooks.ExecRow, FHooks.ListTablesClick});
+}
+
+void EditorsController::LoadScript()
+{
+    FView.MemoScript->clear();
+    ScintillaText::setLines(*FView.MemoScript, ScriptText::load(FStore));
+}
+
+void EditorsController::SaveScript()
+{
+    ScriptText::save(FStore, ScintillaText::lines(*FView.MemoScript));
+}

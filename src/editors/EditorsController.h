@@ -1,0 +1,132 @@
+#pragma once
+
+#include "EditorBar.h"
+#include "EditorBarCommands.h"
+#include "EditorKeys.h"
+#include "EditorStatus.h"
+#include "WordFinder.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Prompt;
+class QAction;
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QWidget;
+class QsciScintilla;
+class SettingsStore;
+class TDm;
+
+// The main window's pieces the editor workspace works on.
+struct EditorsView
+{
+    QWidget* window = nullptr;
+    QTabWidget* PageControlScript = nullptr;
+    QWidget* TabSheetSql = nullptr;
+    QWidget* TabSheetScript = nullptr;
+    QWidget* TabSheetMetadata = nullptr;
+    QWidget* SpeedBarSql = nullptr;
+    QWidget* SpeedBarScript = nullptr;
+    QWidget* PanelParamBy = nullptr;
+    QsciScintilla* MemoSql = nullptr;
+    QsciScintilla* MemoScript = nullptr;
+    QsciScintilla* MemoMetadata = nullptr;
+    QsciScintilla* MemoInsertUpdate = nullptr;
+    QLabel* LabelPosicao = nullptr;
+    QListWidget* ListTables = nullptr;
+    QAction* ActionExecute = nullptr;
+    QAction* ActionDetails = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionUpdate = nullptr;
+};
+
+// Work of other subsystems the window shortcuts start; unset ones are skipped.
+struct EditorsHooks
+{
+    std::function<void(int line)> ExecRow;
+    std::function<void()> ListTablesClick;
+};
+
+// The editor workspace: the named SQL and script editors on their bars with the bar commands,
+// the stored script text, the editors' shared settings and caret display, the window shortcuts
+// and the jump to the word at the caret.
+class EditorsController : public QObject
+{
+    Q_OBJECT
+public:
+    // dataFolder: where the editors' text files lie.
+    EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
+                      const QString& dataFolder = defaultDataFolder(), QObject* parent = nullptr);
+    ~EditorsController() override;
+
+    // <XDG data>/tarnwick
+    static QString defaultDataFolder();
+
+    void setHooks(EditorsHooks hooks);
+    // Install on the application object: qApp->installEventFilter(&keyHandler()).
+    EditorKeys& keyHandler() { return *FKeys; }
+
+    // Start-up, in this order: LoadScript, LoadSpeedBarSql, LoadSpeedBarScript.
+    // Close, in this order: SaveScript, SaveSpeedBarSql, SaveSpeedBarScript.
+    // The saves throw SettingsError or EditorFileError when something could not be written.
+    void LoadScript();
+    void SaveScript();
+    void LoadSpeedBarSql() { FBarSql->LoadSpeedBar(); }
+    void LoadSpeedBarScript() { FBarScript->LoadSpeedBar(); }
+    void SaveSpeedBarSql() { FBarSql->SaveSpeedBar(); }
+    void SaveSpeedBarScript() { FBarScript->SaveSpeedBar(); }
+
+    void SpeedBtnCreateSql(const QString& SQLName, int Index) { FBarSql->SpeedBtnCreate(SQLName, Index); }
+    void SpeedBtnCreateScript(const QString& SQLName, int Index) { FBarScript->SpeedBtnCreate(SQLName, Index); }
+    void LoadSQLSql() { FBarSql->LoadSQL(); }
+    void LoadSQLScript() { FBarScript->LoadSQL(); }
+    void SaveSQLSql() { FBarSql->SaveSQL(); }
+    void SaveSQLScript() { FBarScript->SaveSQL(); }
+    void SpeedButtonSqlClick(QAbstractButton* Sender) { FBarSql->SpeedButtonClick(Sender); }
+    void SpeedButtonScriptClick(QAbstractButton* Sender) { FBarScript->SpeedButtonClick(Sender); }
+
+    void BtnNewSqlClick() { FCommandsSql->BtnNewClick(); }
+    void BtnNewScriptClick() { FCommandsScript->BtnNewClick(); }
+    void PopupSpeedBarInsertSqlItemClick() { FCommandsSql->PopupSpeedBarInsertItemClick(); }
+    void PopupSpeedBarInsertScriptItemClick() { FCommandsScript->PopupSpeedBarInsertItemClick(); }
+    void RenameAbaSqlClick() { FCommandsSql->RenameAbaClick(); }
+    void RenameAbaScriptClick() { FCommandsScript->RenameAbaClick(); }
+    void DeleteAbaSqlClick() { FCommandsSql->DeleteAbaClick(); }
+    void deleteAbaScriptClick() { FCommandsScript->DeleteAbaClick(); }
+
+    // Bars and their commands; the advanced find reads every buffer and caption of barSql().
+    EditorBar& barSql() { return *FBarSql; }
+    EditorBar& barScript() { return *FBarScript; }
+    EditorBarCommands& commandsSql() { return *FCommandsSql; }
+    EditorBarCommands& commandsScript() { return *FCommandsScript; }
+
+    // The caret line of MemoSql, from 1 (FRow).
+    int FRow() const { return FStatus->row(); }
+    void MemoSqlChangeStatus() { FStatus->MemoSqlChangeStatus(); }
+    void MemoScriptChangeStatus() { FStatus->MemoScriptChangeStatus(); }
+    void MemoMetadataGeralChangeStatus() { FStatus->MemoMetadataGeralChangeStatus(); }
+    void PageControlScriptChange() { FStatus->PageControlScriptChange(); }
+
+    void LocalizaPalavraCursor(bool cima) { FFinder->LocalizaPalavraCursor(cima); }
+    bool DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor, TMemTable& PesqPosicao)
+    {
+        return WordFinder::DoFindProxAnt(isProximo, Text, PesqEditor, PesqPosicao);
+    }
+
+private:
+    SettingsStore& FStore;
+    EditorsView FView;
+    EditorsHooks FHooks;
+    EditorBar* FBarSql = nullptr;
+    EditorBar* FBarScript = nullptr;
+    EditorBarCommands* FCommandsSql = nullptr;
+    EditorBarCommands* FCommandsScript = nullptr;
+    EditorStatus* FStatus = nullptr;
+    EditorKeys* FKeys = nullptr;
+    std::unique_ptr<WordFinder> FFinder;
+};

@@ -1,0 +1,159 @@
+#include "CopyValues.h"
+
+#include <stdexcept>
+
+namespace CopyValues {
+
+bool isNumber(fb::ValueKind kind)
+{
+    switch (kind) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer:
+    case fb::ValueKind::BigInt:
+    case fb::ValueKind::Numeric:
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName)
+{
+    FieldDef def;
+    def.name = fieldName;
+    switch (column.kind) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer:
+        def.type = FieldType::Integer;
+        break;
+    case fb::ValueKind::BigInt:
+        def.type = FieldType::LargeInt;
+        break;
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Double:
+        def.type = FieldType::Float;
+        break;
+    case fb::ValueKind::Date:
+        def.type = FieldType::Date;
+        break;
+    case fb::ValueKind::Time:
+        def.type = FieldType::Time;
+        break;
+    case fb::ValueKind::Timestamp:
+        def.type = FieldType::DateTime;
+        break;
+    case fb::ValueKind::Boolean:
+        def.type = FieldType::Boolean;
+        break;
+    case fb::ValueKind::TextBlob:
+        def.type = FieldType::Memo;
+        break;
+    case fb::ValueKind::Octets:
+    case fb::ValueKind::BinaryBlob:
+        def.type = FieldType::Bytes;
+        break;
+    default: // text, exact numerics as text, and what cannot be edited
+        def.type = FieldType::String;
+        break;
+    }
+    return def;
+}
+
+QVariant toField(const fb::Value& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.kind()) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer:
+        return int(value.unscaled());
+    case fb::ValueKind::BigInt:
+        return qint64(value.unscaled());
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Double:
+        return value.toDouble();
+    case fb::ValueKind::Date:
+        return value.toDate();
+    case fb::ValueKind::Time:
+        return value.toTime();
+    case fb::ValueKind::Timestamp:
+        return value.toDateTime();
+    case fb::ValueKind::Boolean:
+        return value.toBool();
+    case fb::ValueKind::Octets:
+    case fb::ValueKind::BinaryBlob: {
+        const QByteArray bytes = value.toBytes();
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+    }
+    default: {
+        // Text and exact numerics keep their text; empty text is null, as the copy stores it.
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    }
+}
+
+fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column)
+{
+    if (!value.isValid() || value.isNull())
+        return fb::Value();
+    auto bad = [&]() -> fb::Value {
+        throw std::invalid_argument(QStringLiteral("\"%1\" is not a valid %2 value for column %3")
+                                        .arg(value.toString(), column.typeName(), column.label())
+                                        .toStdString());
+    };
+    bool ok = true;
+    switch (column.kind) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer: {
+        const int n = value.toInt(&ok);
+        return ok ? fb::Value::fromInt(n) : bad();
+    }
+    case fb::ValueKind::BigInt: {
+        const qint64 n = value.toLongLong(&ok);
+        return ok ? fb::Value::fromBigInt(n) : bad();
+    }
+    case fb::ValueKind::Numeric: {
+        const auto exact = fb::Value::parseNumeric(value.toString());
+        return exact ? *exact : bad();
+    }
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Double: {
+        const double d = value.toDouble(&ok);
+        return ok ? fb::Value::fromDouble(d) : bad();
+    }
+    case fb::ValueKind::Date:
+        return value.toDate().isValid() ? fb::Value::fromDate(value.toDate()) : bad();
+    case fb::ValueKind::Time:
+        return value.toTime().isValid() ? fb::Value::fromTime(value.toTime()) : bad();
+    case fb::ValueKind::Timestamp:
+        return value.toDateTime().isValid() ? fb::Value::fromTimestamp(value.toDateTime()) : bad();
+    case fb::ValueKind::Boolean:
+        return fb::Value::fromBool(value.toBool());
+    case fb::ValueKind::TextBlob:
+        return fb::Value::fromTextBlob(value.toString());
+    case fb::ValueKind::Octets:
+        return fb::Value::fromOctets(value.toByteArray());
+    case fb::ValueKind::BinaryBlob:
+        return fb::Value::fromBinaryBlob(value.toByteArray());
+    case fb::ValueKind::Text:
+        return fb::Value::fromText(value.toString());
+    default:
+        return bad();
+    }
+}
+
+bool isWritable(const fb::ColumnInfo& column)
+{
+    return column.kind != fb::ValueKind::Array && column.kind != fb::ValueKind::Unsupported &&
+           column.kind != fb::ValueKind::Null;
+}
+
+bool canCompare(const fb::ColumnInfo& column)
+{
+    return isWritable(column) && column.kind != fb::ValueKind::TextBlob && column.kind != fb::ValueKind::BinaryBlob;
+}
+
+} // namespace CopyValues

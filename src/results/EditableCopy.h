@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CopyWriter.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ResultQuery;
+class TMemTable;
+
+// The editable in-memory copy of a query's rows (cdsQuery) and the log of its changes that
+// the database has not taken yet. Every posted or deleted row goes to the database through
+// CopyWriter at once; a row the database refuses stays in the copy as edited, kept as
+// pending (not written) and tried again with the next write.
+class EditableCopy : public QObject
+{
+    Q_OBJECT
+public:
+    EditableCopy(fb::Connection& connection, fb::Transaction& transaction, QObject* parent = nullptr);
+    ~EditableCopy() override;
+
+    // Reads every row of the query into a new copy; a previous copy is dropped. Throws fb::Error.
+    void open(ResultQuery& query);
+    void close();
+    bool isOpen() const { return bool(FTable); }
+    TMemTable* table() const { return FTable.get(); }
+    const WriteTarget& target() const { return FWriter->target(); }
+    // The query column behind each field of the copy.
+    const QList<fb::ColumnInfo>& columns() const { return FColumns; }
+
+    bool isPendingRow(int row) const;
+    int pendingCount() const;
+
+    // Writes every pending change in the order it was made. Stops at the first refusal and
+    // throws; that change and the later ones stay pending.
+    void applyUpdates();
+    // Puts every pending row back as the database holds it; new rows not written go.
+    void cancelUpdates();
+    // An edit in progress: post it when a value changed, drop it otherwise.
+    void finishEdit();
+    // Posts an edit in progress (which writes it), or writes what is pending.
+    void applyAll();
+    // Drops an edit in progress and everything pending.
+    void cancelAll();
+
+    // The window's handlers, run after the copy's own bookkeeping: after a post or delete,
+    // and after a cancel. Not run while the copy rearranges itself.
+    std::function<void()> AfterPost;
+    std::function<void()> AfterCancel;
+
+signals:
+    void pendingChanged();
+
+private:
+    enum class Pending { None, Insert, Update };
+    struct RowInfo
+    {
+        std::vector<fb::Value> original; // the row as the database holds it
+        bool inDb = false;
+        Pending pending = Pending::None;
+        quint64 order = 0;
+    };
+
+    void attachEvents();
+    std::vector<QVariant> currentValues(int row) const;
+    void refreshRow(int row);
+
+    fb::Connection& FConnection;
+    fb::Transaction& FTransaction;
+    std::unique_ptr<TMemTable> FTable;
+    std::unique_ptr<CopyWriter> FWriter;
+    QList<fb::ColumnInfo> FColumns;
+    std::vector<RowInfo> FRows; // parallel to the copy's records
+    quint64 FOrder = 0;
+    bool FSilent = false; // the copy is being put back; write nothing
+    int FPostingRow = -1;
+    bool FPostingInsert = false;
+    int FDeletingRow = -1;
+};

@@ -1,0 +1,95 @@
+#include "ResultQueryModel.h"
+
+#include "FbError.h"
+#include "ResultQuery.h"
+
+#include <QMetaObject>
+#include <QVariant>
+
+
+namespace {
+
+bool isNumber(fb::ValueKind kind)
+{
+    switch (kind) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer:
+    case fb::ValueKind::BigInt:
+    case fb::ValueKind::Numeric:
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ResultQueryModel::ResultQueryModel(ResultQuery* query, QObject* parent) : QAbstractTableModel(parent), FQuery(query)
+{
+    connect(query, &ResultQuery::aboutToReset, this, [this] { beginResetModel(); });
+    connect(query, &ResultQuery::wasReset, this, [this] { endResetModel(); });
+    connect(query, &ResultQuery::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(query, &ResultQuery::rowsAppended, this, [this] { endInsertRows(); });
+}
+
+int ResultQueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !FQuery ? 0 : FQuery->rowCount();
+}
+
+int ResultQueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !FQuery ? 0 : FQuery->columnCount();
+}
+
+QVariant ResultQueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!FQuery || !index.isValid() || index.row() >= FQuery->rowCount() || index.column() >= FQuery->columnCount())
+        return {};
+    const fb::Value& v = FQuery->value(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (v.isNull())
+            return {};
+        if (v.kind() == fb::ValueKind::BinaryBlob)
+            return QStringLiteral("(BLOB)");
+        return v.toString();
+    case ValueRole:
+        return QVariant::fromValue(v);
+    case Qt::TextAlignmentRole:
+        if (isNumber(FQuery->columns().at(index.column()).kind))
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ResultQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && FQuery && section < FQuery->columnCount())
+        return FQuery->columns().at(section).label();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ResultQueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && FQuery && !FQuery->atEnd();
+}
+
+void ResultQueryModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        FQuery->fetchMore(BatchSize);
+    } catch (const fb::Error& e) {
+        // The view asks from inside its layout code; report from a clean event instead, where
+        // the application's handler shows it.
+        QMetaObject::invokeMethod(
+            this, [error = e] { throw error; }, Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class EditableCopy;
+class MemTableModel;
+class MemTableViewSync;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QWidget;
+class ResultQuery;
+class ResultQueryModel;
+class TDm;
+class TMemTable;
+
+// A result window: the rows of one query (or of a data file) under the SQL editor. It is
+// never a window of its own: its page control PageControlSelect is put into a tab of the
+// main window. Read-only at first, rows fetched as the grid needs them; "Allow modify"
+// turns them into an editable copy whose every posted or deleted row is written at once
+// inside the default transaction.
+class TfrmSelect : public QObject
+{
+    Q_OBJECT
+public:
+    // The toolbar commands that belong to the script generators and exports; a button
+    // without its handler stays disabled.
+    struct Hooks
+    {
+        std::function<void(TfrmSelect&)> BtnInsertClick;
+        std::function<void(TfrmSelect&)> BtnUpdateClick;
+        std::function<void(TfrmSelect&)> BtnCSVClick;
+        std::function<void(TfrmSelect&)> BtnToExcelClick;
+        std::function<void(TfrmSelect&)> BtnToOpenClick;
+    };
+
+    explicit TfrmSelect(TDm& dm, QObject* parent = nullptr);
+    ~TfrmSelect() override;
+
+    void setHooks(Hooks hooks);
+
+    // Runs Sql as a query here and shows it; a data file's name (".XML") shows the file's
+    // rows, read-only. Throws when it cannot be opened, leaving time, plan and statement as
+    // they were.
+    void Consulta(const QString& Sql);
+    void BtnAllowModifyClick();
+    void cdsQueryAfterPost();
+    void cdsQueryAfterCancel();
+
+    ResultQuery* Query() const { return FQuery; }
+    // The editable copy's table; null until "Allow modify".
+    TMemTable* cdsQuery() const;
+    EditableCopy& copy() const { return *FCopy; }
+    bool isEditMode() const { return FEditMode; }
+    // Closes the read-only query; the copy is left as it is.
+    void closeQuery();
+
+    // True for the text of a ".XML" data file rather than a statement.
+    static bool isDataFileText(const QString& text);
+
+    QTabWidget* PageControlSelect = nullptr;
+    QWidget* TabSheetData = nullptr;
+    QWidget* TabSheetSql = nullptr;
+    QWidget* TabSheetPlan = nullptr;
+    QToolButton* NavFirst = nullptr;
+    QToolButton* NavPrior = nullptr;
+    QToolButton* NavNext = nullptr;
+    QToolButton* NavLast = nullptr;
+    QToolButton* NavInsert = nullptr;
+    QToolButton* NavDelete = nullptr;
+    QToolButton* NavEdit = nullptr;
+    QToolButton* NavPost = nullptr;
+    QToolButton* NavCancel = nullptr;
+    QLabel* PanelTime = nullptr;
+    QToolButton* BtnInsert = nullptr;
+    QToolButton* BtnUpdate = nullptr;
+    QToolButton* BtnToOpen = nullptr;
+    QToolButton* BtnToExcel = nullptr;
+    QToolButton* BtnCSV = nullptr;
+    QToolButton* BtnAllowModify = nullptr;
+    QTableView* DBGridConsulta = nullptr;
+    QPlainTextEdit* MemoInstrucaoSql = nullptr;
+    QPlainTextEdit* MemoPlan = nullptr;
+
+private:
+    void setupUi();
+    QWidget* setupToolbar(QWidget* parent);
+    void setGridBackground(bool editable);
+    void showQuery();
+    void showCopy();
+    void updateNavigator();
+    void navigate(QToolButton* button);
+    void moveGridRow(int row);
+
+    TDm& FDm;
+    ResultQuery* FQuery;
+    ResultQueryModel* FQueryModel;
+    EditableCopy* FCopy;
+    MemTableModel* FCopyModel = nullptr;
+    QPointer<MemTableViewSync> FCopySync;
+    QPointer<QTabWidget> FPage;
+    Hooks FHooks;
+    bool FEditMode = false;
+};
