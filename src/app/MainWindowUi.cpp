@@ -193,11 +193,14 @@ void MainWindowUi::setupLeftPanel(QWidget* parent)
     bindButton(BtnCommit, ActionCommit, QStringLiteral("Ok"));
     BtnRollback = stripButton("BtnRollback", strip);
     bindButton(BtnRollback, ActionRollback, QStringLiteral("Canc"));
-    for (QToolButton* b : {BtnDatabases, BtnExportTo, BtnUpdate, BtnExecute, BtnCommit, BtnRollback}) {
-        // Captions under the icons are short; keep them whole instead of elided.
-        const QString caption = b->text().remove(QLatin1Char('&'));
-        const int extra = b == BtnDatabases ? 34 : 10;
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + extra);
+    // The panel is narrow: picture buttons with hints, the two transaction buttons with their captions.
+    for (QToolButton* b : {BtnDatabases, BtnExportTo, BtnUpdate, BtnExecute}) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIconSize(QSize(22, 22));
+        stripLayout->addWidget(b);
+    }
+    for (QToolButton* b : {BtnCommit, BtnRollback}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         stripLayout->addWidget(b);
     }
     stripLayout->addStretch(1);

@@ -10,9 +10,12 @@ namespace EditorSetup {
 
 QFont editorFont()
 {
+    // Where the face is missing, the font matcher picks a fixed-pitch one that stands in for it
+    // (on Linux usually a metric-compatible one).
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
-    if (QFontInfo(font).family().compare(QLatin1String("Courier New"), Qt::CaseInsensitive) != 0)
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
     return font;

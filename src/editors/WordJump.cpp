@@ -32,7 +32,7 @@ bool isSeparator(QChar c)
 QString wordAt(const QString& line, int column)
 {
     const qsizetype n = line.size();
-    const qsizetype c = qBound<qsizetype>(0, column, n);
+    const qsizetype c = qBound(qsizetype(0), qsizetype(column), n);
     qsizetype from = 0;
     qsizetype to = 0;
     if (c == 0) {

@@ -17,6 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Leak checks belong to the unit tests; here the X and font libraries' own caches would count.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 settings="$XDG_CONFIG_HOME/tarnwick/settings.json"
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -1,0 +1,203 @@
+// Time and statement count of reading a large catalog: connecting with the catalog reads
+// (GetDetails, UpdateAutoComplete, UpdateTables) and selecting one table.
+//
+// usage: bench_catalog [database-file]
+// The schema (2,000 tables of 10 columns with a primary key and an index each, 500
+// generators, 200 procedures, 300 triggers) is built into the file once and reused.
+#include "CatalogController.h"
+#include "FbConnection.h"
+#include "FbError.h"
+#include "FbStatement.h"
+#include "FbTransaction.h"
+#include "TDm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTables = 2000;
+constexpr int kGenerators = 500;
+constexpr int kProcedures = 200;
+constexpr int kTriggers = 300;
+
+const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
+
+QString table(int n)
+{
+    return QStringLiteral("T%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+QStringList schemaStatements()
+{
+    QStringList sql;
+    for (int t = 1; t <= kTables; ++t) {
+        sql.append(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL, NAME VARCHAR(60), CODE CHAR(10), "
+                                  "AMOUNT NUMERIC(15,2), QTY SMALLINT, CREATED TIMESTAMP, BORN DATE, NOTE BLOB SUB_TYPE TEXT, "
+                                  "RATE DOUBLE PRECISION, REF BIGINT, CONSTRAINT PK_%1 PRIMARY KEY (ID))")
+                       .arg(table(t)));
+        sql.append(QStringLiteral("CREATE INDEX IX_%1 ON %1 (NAME)").arg(table(t)));
+    }
+    for (int g = 1; g <= kGenerators; ++g)
+        sql.append(QStringLiteral("CREATE SEQUENCE G%1").arg(g, 4, 10, QLatin1Char('0')));
+    for (int p = 1; p <= kProcedures; ++p)
+        sql.append(QStringLiteral("CREATE PROCEDURE P%1 RETURNS (N INTEGER) AS BEGIN "
+                                  "SELECT COUNT(ID) FROM %2 INTO :N; SUSPEND; END")
+                       .arg(p, 4, 10, QLatin1Char('0'))
+                       .arg(table(p)));
+    for (int t = 1; t <= kTriggers; ++t)
+        sql.append(QStringLiteral("CREATE TRIGGER TR%1 FOR %2 BEFORE INSERT AS BEGIN "
+                                  "IF (NEW.QTY IS NULL) THEN NEW.QTY = 0; END")
+                       .arg(t, 4, 10, QLatin1Char('0'))
+                       .arg(table(t)));
+    return sql;
+}
+
+void buildSchema(const QString& path)
+{
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    fb::Connection::createDatabase(
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(building));
+    fb::Connection connection;
+    connection.attach(building, kParams);
+    const QStringList sql = schemaStatements();
+    QElapsedTimer timer;
+    timer.start();
+    // Many definitions per transaction: one commit each would take far longer.
+    for (qsizetype at = 0; at < sql.size();) {
+        fb::Transaction transaction(connection);
+        transaction.start();
+        fb::Statement statement(connection, transaction);
+        for (qsizetype end = qMin(at + 100, sql.size()); at < end; ++at) {
+            statement.prepare(sql.at(at));
+            statement.execute();
+        }
+        statement.close();
+        transaction.commit();
+        std::fprintf(stderr, "\rbuilding the schema: %lld of %lld statements", qlonglong(at), qlonglong(sql.size()));
+    }
+    connection.detach();
+    std::fprintf(stderr, "\nschema built in %.1f s\n", double(timer.elapsed()) / 1000.0);
+    if (!QFile::rename(building, path))
+        throw fb::Error(QStringLiteral("Cannot rename %1 to %2").arg(building, path));
+}
+
+QWidget* page(QTabWidget* tabs, const QString& caption)
+{
+    auto* w = new QWidget;
+    new QVBoxLayout(w);
+    tabs->addTab(w, caption);
+    return w;
+}
+
+// The main window's catalog pieces, bare.
+struct Window
+{
+    QWidget root;
+    CatalogView view;
+
+    Window()
+    {
+        auto* layout = new QVBoxLayout(&root);
+        view.PageControlPrincipal = new QTabWidget;
+        layout->addWidget(view.PageControlPrincipal);
+        view.TabSheetTables = page(view.PageControlPrincipal, QStringLiteral("Tables"));
+        view.TabSheetDomains = page(view.PageControlPrincipal, QStringLiteral("Domains"));
+        view.TabSheetGenerators = page(view.PageControlPrincipal, QStringLiteral("Generators"));
+        view.TabSheetStoredProcedures = page(view.PageControlPrincipal, QStringLiteral("Stored Procedures"));
+        view.comboFilter = new QComboBox;
+        view.comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
+                                    QStringLiteral("Filter on the Tables (contem)"), QStringLiteral("Filter on the Field")});
+        view.EditFilter = new QLineEdit;
+        view.LabelTables = new QLabel;
+        view.ListTables = new QListWidget;
+        view.PageControlTables = new QTabWidget;
+        for (QWidget* w : {static_cast<QWidget*>(view.comboFilter), static_cast<QWidget*>(view.EditFilter),
+                           static_cast<QWidget*>(view.LabelTables), static_cast<QWidget*>(view.ListTables),
+                           static_cast<QWidget*>(view.PageControlTables)})
+            view.TabSheetTables->layout()->addWidget(w);
+        view.TabSheetStructure = page(view.PageControlTables, QStringLiteral("Structure"));
+        view.TabSheetIndexes = page(view.PageControlTables, QStringLiteral("Indexes"));
+        view.TabSheetDependencies = page(view.PageControlTables, QStringLiteral("Dependencies"));
+        view.MemoSql = new QsciScintilla;
+        layout->addWidget(view.MemoSql);
+        view.InternalTables1 = new QAction(&root);
+        view.InternalTables1->setCheckable(true);
+        view.ActionUpdate = new QAction(&root);
+        view.mDetails = new QAction(&root);
+        view.comboFilter->setCurrentIndex(0);
+    }
+};
+
+void round(const QString& path, int number)
+{
+    TDm dm;
+    dm.DataModuleCreate();
+    Window window;
+    CatalogController catalog(dm, window.view);
+
+    QElapsedTimer timer;
+    timer.start();
+    dm.IBDatabase.attach(path, kParams);
+    dm.IBTransaction.start();
+    catalog.GetDetails();
+    catalog.UpdateAutoComplete();
+    catalog.UpdateTables();
+    dm.IBTransaction.commit();
+    const qint64 connectMs = timer.elapsed();
+    const qint64 connectStatements = catalog.statementsSent();
+
+    window.view.ListTables->setCurrentRow(kTables / 2);
+    const qint64 before = catalog.statementsSent();
+    timer.restart();
+    catalog.ListTablesClick();
+    const qint64 clickMs = timer.elapsed();
+
+    std::printf("round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
+                "(%d tables listed, %d generators)\n",
+                number, qlonglong(connectMs), qlonglong(connectStatements), window.view.ListTables->count(),
+                dm.cdsGenerators.recordCount());
+    std::printf("round %d: ListTablesClick (%s, %d columns): %lld ms, %lld statements\n", number,
+                qPrintable(catalog.selectedCatalogName()), dm.cdsStructures.recordCount(), qlonglong(clickMs),
+                qlonglong(catalog.statementsSent() - before));
+    std::fflush(stdout);
+    dm.disconnect();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
+                                         : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
+    try {
+        if (!QFile::exists(path))
+            buildSchema(path);
+        else
+            std::fprintf(stderr, "reusing the schema in %s\n", qPrintable(path));
+        for (int n = 1; n <= 3; ++n)
+            round(path, n);
+    } catch (const fb::Error& e) {
+        std::fprintf(stderr, "bench_catalog: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

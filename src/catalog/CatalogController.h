@@ -1,0 +1,142 @@
+#pragma once
+
+#include "CatalogDetails.h"
+#include "CatalogQuery.h"
+#include "StructureReader.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CatalogGrids;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class QsciScintilla;
+class SqlCompletion;
+class StructurePanel;
+class TDm;
+
+// The main window's pieces that the catalog browser fills and listens to.
+struct CatalogView
+{
+    QComboBox* comboFilter = nullptr;
+    QLineEdit* EditFilter = nullptr;
+    QLabel* LabelTables = nullptr;
+    QListWidget* ListTables = nullptr;
+    QTabWidget* PageControlPrincipal = nullptr;
+    QWidget* TabSheetTables = nullptr;
+    QWidget* TabSheetDomains = nullptr;
+    QWidget* TabSheetGenerators = nullptr;
+    QWidget* TabSheetStoredProcedures = nullptr;
+    QTabWidget* PageControlTables = nullptr;
+    QWidget* TabSheetStructure = nullptr;
+    QWidget* TabSheetIndexes = nullptr;
+    QWidget* TabSheetDependencies = nullptr;
+    QAction* InternalTables1 = nullptr; // checkable: system tables listed too
+    QAction* ActionUpdate = nullptr;
+    QAction* mDetails = nullptr; // checked while the left panel shows
+    QsciScintilla* MemoSql = nullptr;
+};
+
+// What other subsystems do for the catalog browser; unset ones are skipped.
+struct CatalogHooks
+{
+    std::function<void(const QString& sql)> execSql;            // the statement runner
+    std::function<QString()> defaultDB;                          // profile in use; empty = none chosen
+    std::function<bool()> applyUpdates;                          // pending result edits; false = cancelled
+    std::function<void()> reconnect;                             // detach, attach again, start IBTransaction; may throw
+    std::function<void(const QString& table)> showTableMetadata; // the selected table's DDL
+};
+
+// The catalog browser: domains, generators and procedures; the filtered table list with
+// the selected table's structure; the SQL editor's completion lists.
+class CatalogController : public QObject
+{
+    Q_OBJECT
+public:
+    // Item data role of ListTables holding the table's name as the catalog has it.
+    static constexpr int TableNameRole = Qt::UserRole + 1;
+
+    CatalogController(TDm& dm, CatalogView view, QObject* parent = nullptr);
+    ~CatalogController() override;
+
+    void setHooks(CatalogHooks hooks) { FHooks = std::move(hooks); }
+
+    // What a connection reads, in this order; each does nothing while disconnected.
+    void GetDetails();
+    void UpdateAutoComplete();
+    void UpdateTables();
+    // The disconnect step: empty list, blank count, empty catalog tables.
+    void clearCatalog();
+    // After connecting at start-up: rebuild for the stored filter, select the remembered
+    // table (else the first), scroll to the remembered first line, show the table.
+    void restoreSelection(const QString& rememberedTable, int topIndex);
+
+    // Table list commands.
+    void ListTablesClick();
+    void ListTablesDblClick();
+    void OpenSelectedTable();
+    void Abrirosdadosdatabela1Click() { OpenSelectedTable(); }
+    void EditFilterKeyPress(QChar key);
+    void comboFilterChange();
+    void ActionInternalTablesExecute();
+    void ActionUpdateExecute();
+    bool TbKeyIsDown(Qt::Key key) const;
+
+    // The selected table as SQL names it: the bare name, or the delimited catalog name
+    // when it needs quotes. Empty when nothing is selected.
+    QString selectedTableReference() const;
+    QString selectedCatalogName() const;
+
+    void GetStructures(const QString& TableName, TDestination Destination);
+
+    // The SQL editor's apply event for identifiers: the columns of the completed table
+    // become the templates.
+    void MemoSqlCompletionApply(QObject* sender, const QString& oldText, QString& newText);
+    const QString& oldCompletion() const { return FOldCompletion; }
+
+    SqlCompletion& completion() const { return *FCompletion; }
+    StructurePanel& structure() const { return *FStructure; }
+    CatalogGrids& grids() const { return *FGrids; }
+    QMenu* pmTabelas() const { return FPmTabelas; }
+    // Context-menu commands whose handlers live elsewhere.
+    QAction* Selectfrom1() const { return FSelectfrom1; }
+    QAction* Limparosdadosdatabela1() const { return FLimparosdadosdatabela1; }
+
+    qint64 statementsSent() const { return FStats.statementsSent; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectView();
+    void buildContextMenu();
+    QString tableReference(const QListWidgetItem* item) const;
+    QString catalogNameOf(const QListWidgetItem* item) const;
+
+    TDm& FDm;
+    CatalogView FView;
+    CatalogHooks FHooks;
+    CatalogStats FStats;
+    CatalogDetails FDetails;
+    StructureReader FReader;
+    std::unique_ptr<CatalogGrids> FGrids;
+    std::unique_ptr<StructurePanel> FStructure;
+    SqlCompletion* FCompletion = nullptr;
+    QMenu* FPmTabelas = nullptr;
+    QAction* FSelectfrom1 = nullptr;
+    QAction* FLimparosdadosdatabela1 = nullptr;
+    QString FOldCompletion;
+    // Inserted identifier text -> catalog name, for names the editor gets delimited.
+    QHash<QString, QString> FCompletionNames;
+    bool FKeyNavigation = false;
+};

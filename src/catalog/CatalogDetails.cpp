@@ -1,0 +1,78 @@
+#include "CatalogDetails.h"
+
+#include "CatalogQuery.h"
+#include "CatalogSql.h"
+#include "FieldTypeNames.h"
+#include "TDm.h"
+
+using CatalogSql::literal;
+
+CatalogDetails::CatalogDetails(TDm& dm, CatalogStats& stats) : FDm(dm), FStats(stats) {}
+
+void CatalogDetails::GetDetails()
+{
+    if (!FDm.isConnected())
+        return;
+    InternalReadGuard guard(FDm);
+    CatalogQuery q(FDm, FStats);
+
+    // Firebird 3 ships system domains (SEC$..., MON$SEC_DATABASE) whose names do not
+    // begin with RDB; the system flag keeps them out of the user's list.
+    q.prepare({QStringLiteral("select f.rdb$field_name Field_Name, t.rdb$type_name Field_Type, "
+                              "f.rdb$field_length Field_Size, f.rdb$null_flag Field_NotNull from RDB$FIELDS f"),
+               QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type and t.RDB$FIELD_NAME = ")
+                   + literal(QStringLiteral("RDB$FIELD_TYPE")),
+               QStringLiteral("where not f.RDB$FIELD_name Starting ") + literal(QStringLiteral("RDB"))
+                   + QStringLiteral(" and coalesce(f.rdb$system_flag, 0) = 0"),
+               QStringLiteral("Order By 1")});
+    q.open();
+    TMemTable& domains = FDm.cdsDomains;
+    domains.emptyTable();
+    while (q.fetch()) {
+        const QString type = FieldTypeName(q.text(u"Field_Type"));
+        domains.append();
+        domains.setValue(QStringLiteral("DbName"), q.text(u"Field_Name").trimmed());
+        domains.setValue(QStringLiteral("DbType"), type);
+        domains.setValue(QStringLiteral("DbSize"), q.text(u"Field_Size"));
+        if (!q.isNull(u"Field_NotNull"))
+            domains.setValue(QStringLiteral("DbNotNull"), QStringLiteral("Ok"));
+        domains.post();
+    }
+
+    q.prepare({QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM ") + CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES"))
+               + QStringLiteral(" ORDER BY RDB$PROCEDURE_NAME")});
+    q.open();
+    TMemTable& procedures = FDm.cdsStoreProcedure;
+    procedures.emptyTable();
+    while (q.fetch()) {
+        procedures.append();
+        procedures.setValue(QStringLiteral("DbName"), q.text(0));
+        procedures.post();
+    }
+    procedures.first();
+
+    q.prepare({QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS"),
+               QStringLiteral("WHERE RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("RDB$"))
+                   + QStringLiteral(" AND RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("SQL$")),
+               QStringLiteral("ORDER BY RDB$GENERATOR_NAME")});
+    q.open();
+    TMemTable& generators = FDm.cdsGenerators;
+    while (q.fetch()) {
+        generators.append();
+        generators.setValue(QStringLiteral("DbName"), q.text(0));
+        generators.post();
+    }
+
+    // GEN_ID takes the generator as an identifier, so each value needs a statement of its own.
+    for (generators.first(); !generators.eof(); generators.next()) {
+        const QString name = generators.asString(QStringLiteral("DbName")).trimmed();
+        q.prepare({QStringLiteral("SELECT GEN_ID(") + CatalogSql::delimited(name)
+                   + QStringLiteral(", 0) AS LastGen FROM RDB$DATABASE ORDER BY 1")});
+        q.open();
+        q.fetch();
+        generators.edit();
+        generators.setValue(QStringLiteral("DbValue"), q.int64(0));
+        generators.post();
+    }
+    generators.first();
+}

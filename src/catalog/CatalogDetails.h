@@ -1,0 +1,20 @@
+#pragma once
+
+class TDm;
+struct CatalogStats;
+
+// Domains, generators with their current values, and stored procedures of the connected
+// database, read into the data module's catalog tables.
+class CatalogDetails
+{
+public:
+    CatalogDetails(TDm& dm, CatalogStats& stats);
+
+    // Refills cdsDomains and cdsStoreProcedure and appends to cdsGenerators (the
+    // disconnect step empties that one). Does nothing while disconnected.
+    void GetDetails();
+
+private:
+    TDm& FDm;
+    CatalogStats& FStats;
+};

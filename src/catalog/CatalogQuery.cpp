@@ -1,0 +1,94 @@
+#include "CatalogQuery.h"
+
+#include "FbError.h"
+#include "TDm.h"
+
+InternalReadGuard::InternalReadGuard(TDm& dm) : FDm(dm)
+{
+    if (!FDm.IBTransactionInternal.isActive())
+        FDm.IBTransactionInternal.start();
+}
+
+InternalReadGuard::~InternalReadGuard()
+{
+    fb::Transaction& t = FDm.IBTransactionInternal;
+    if (!t.isActive())
+        return;
+    try {
+        t.commit();
+    } catch (const fb::Error&) {
+        try {
+            t.rollback();
+        } catch (const fb::Error&) {
+            // The connection is gone; detaching ends the transaction anyway.
+        }
+    }
+}
+
+CatalogQuery::CatalogQuery(TDm& dm, CatalogStats& stats)
+    : FStatement(dm.IBDatabase, dm.IBTransactionInternal), FStats(stats)
+{
+}
+
+void CatalogQuery::prepare(const QStringList& lines)
+{
+    FStatement.close();
+    FSql = lines.join(QLatin1Char('\n'));
+    FStatement.prepare(FSql);
+}
+
+void CatalogQuery::setText(int parameter, const QString& value)
+{
+    FStatement.setParameter(parameter, fb::Value::fromText(value));
+}
+
+void CatalogQuery::open()
+{
+    FStatement.close();
+    ++FStats.statementsSent;
+    FStatement.open();
+}
+
+bool CatalogQuery::fetch()
+{
+    return FStatement.fetch();
+}
+
+void CatalogQuery::close()
+{
+    FStatement.close();
+}
+
+int CatalogQuery::requireColumn(QStringView column) const
+{
+    const int index = FStatement.columnIndex(column);
+    if (index < 0)
+        throw fb::Error(QStringLiteral("Column %1 not found in the catalog query").arg(column));
+    return index;
+}
+
+QString CatalogQuery::text(int column) const
+{
+    const fb::Value v = FStatement.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString CatalogQuery::text(QStringView column) const
+{
+    return text(requireColumn(column));
+}
+
+qint64 CatalogQuery::int64(int column) const
+{
+    return FStatement.value(column).toInt64();
+}
+
+qint64 CatalogQuery::int64(QStringView column) const
+{
+    return int64(requireColumn(column));
+}
+
+bool CatalogQuery::isNull(QStringView column) const
+{
+    return FStatement.isNull(requireColumn(column));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FbStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+class TDm;
+
+// How many statements the catalog browser has sent, for the benchmark and the tests.
+struct CatalogStats
+{
+    qint64 statementsSent = 0;
+};
+
+// Holds IBTransactionInternal for one catalog read: starts it when inactive and commits
+// it on every exit, so the user's own transaction is never touched and nothing is held
+// between commands.
+class InternalReadGuard
+{
+public:
+    explicit InternalReadGuard(TDm& dm);
+    ~InternalReadGuard(); // commits; rolls back if that fails; never throws
+    InternalReadGuard(const InternalReadGuard&) = delete;
+    InternalReadGuard& operator=(const InternalReadGuard&) = delete;
+
+private:
+    TDm& FDm;
+};
+
+// One catalog statement on IBDatabase and IBTransactionInternal. Every catalog read goes
+// through here, so each statement sent is counted.
+class CatalogQuery
+{
+public:
+    CatalogQuery(TDm& dm, CatalogStats& stats);
+
+    // The lines are joined with line breaks and prepared as one statement.
+    void prepare(const QStringList& lines);
+    const QString& sql() const { return FSql; }
+    void setText(int parameter, const QString& value);
+    void open(); // sends the statement
+    bool fetch();
+    void close();
+
+    // Column values of the current row; SQL NULL reads as an empty text or 0.
+    QString text(int column) const;
+    QString text(QStringView column) const;
+    qint64 int64(int column) const;
+    qint64 int64(QStringView column) const;
+    bool isNull(QStringView column) const;
+
+private:
+    int requireColumn(QStringView column) const;
+
+    fb::Statement FStatement;
+    CatalogStats& FStats;
+    QString FSql;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDm;
+struct CatalogStats;
+
+// Where the columns of a table go: the structure grid with the index tree, or the SQL
+// editor's completion templates. The dependency tree is rebuilt for both.
+enum class TDestination { deMemoryData, deTemplates };
+
+// A top-level tree node and its children.
+struct TreeNodeText
+{
+    QString text;
+    QStringList children;
+};
+
+struct TableStructure
+{
+    QStringList templates;           // deTemplates: "type==column==column"
+    QList<TreeNodeText> indexes;     // deMemoryData: each index with its segments
+    QList<TreeNodeText> dependencies; // objects using the table's columns, with those columns
+};
+
+// Reads one table's columns, primary key, indexes and dependents. With deMemoryData the
+// columns go into cdsStructures (refilled); a name that is no table gives nothing.
+class StructureReader
+{
+public:
+    StructureReader(TDm& dm, CatalogStats& stats);
+
+    TableStructure read(const QString& tableName, TDestination destination);
+
+private:
+    QString domainNotNull(const QString& domainName) const;
+
+    TDm& FDm;
+    CatalogStats& FStats;
+};

@@ -1,0 +1,34 @@
+#include "ExecController.h"
+
+#include "ResultWindows.h"
+#include "StatementRunner.h"
+#include "TransactionController.h"
+
+#include <QAction>
+
+ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
+                               QObject* parent)
+    : QObject(parent), FView(view), FResults(new ResultWindows(dm, view.PageControlConsultas, this)),
+      FRunner(new StatementRunner(dm, *FResults, view, this)),
+      FTransactions(new TransactionController(dm, prompt, *FResults, *FRunner, view, defaultDB, this))
+{
+    RunnerHooks hooks;
+    hooks.defaultDB = defaultDB;
+    hooks.setButtonState = [this] { FTransactions->SetButtonState(); };
+    FRunner->setHooks(hooks);
+}
+
+ExecController::~ExecController()
+{
+    // Result windows hold statements of the connection; they go first.
+    delete FTransactions;
+    delete FRunner;
+    delete FResults;
+}
+
+void ExecController::connectActions()
+{
+    connect(FView.ActionExecute, &QAction::triggered, FRunner, &StatementRunner::ActionExecuteExecute);
+    connect(FView.ActionCommit, &QAction::triggered, FTransactions, &TransactionController::ActionCommitExecute);
+    connect(FView.ActionRollback, &QAction::triggered, FTransactions, &TransactionController::ActionRollbackExecute);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ExecView.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Prompt;
+class ResultWindows;
+class StatementRunner;
+class TDm;
+class TransactionController;
+
+// Running SQL as one piece for the main window: the result windows, the statement runner
+// and transaction control, made together and wired to the window's commands.
+class ExecController : public QObject
+{
+    Q_OBJECT
+public:
+    // defaultDB: the profile in use (empty when none), read whenever needed.
+    ExecController(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
+                   QObject* parent = nullptr);
+    ~ExecController() override;
+
+    ResultWindows& results() { return *FResults; }
+    StatementRunner& runner() { return *FRunner; }
+    TransactionController& transactions() { return *FTransactions; }
+
+    // ActionExecute, ActionCommit and ActionRollback run their commands.
+    void connectActions();
+
+private:
+    ExecView FView;
+    ResultWindows* FResults;
+    StatementRunner* FRunner;
+    TransactionController* FTransactions;
+};

@@ -1,0 +1,117 @@
+#include "ResultWindows.h"
+
+#include "QueryText.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTag = "tag";
+
+} // namespace
+
+ResultWindows::ResultWindows(TDm& dm, QTabWidget* PageControlConsultas, QObject* parent)
+    : QObject(parent), FDm(dm), FPageControl(PageControlConsultas)
+{
+}
+
+ResultWindows::~ResultWindows()
+{
+    // The windows hold statements of the connection: they go before the data module does.
+    for (TfrmSelect* w : FFormSelect)
+        delete w;
+}
+
+void ResultWindows::OpenResultWindow(int Index, const QString& SQL)
+{
+    if (Index < 1)
+        return;
+    while (FCount < Index) {
+        const int number = ++FCount;
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("TabSheetQuery%1").arg(number));
+        sheet->setProperty(kTag, number);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* window = new TfrmSelect(FDm, this);
+        window->setHooks(FHooks);
+        layout->addWidget(window->PageControlSelect);
+        const int at = FPageControl->addTab(sheet, QStringLiteral("Query%1").arg(number));
+        // Only a window asked for with a statement shows.
+        FPageControl->setTabVisible(at, false);
+        FTabSheet.push_back(sheet);
+        FFormSelect.push_back(window);
+    }
+    if (SQL.isEmpty())
+        return;
+    QWidget* sheet = tab(Index);
+    const int at = FPageControl->indexOf(sheet);
+    QString caption = QStringLiteral("Query%1").arg(Index);
+    const QString table = PegaNomeTable(SQL).toLower();
+    if (!table.isEmpty())
+        caption += QStringLiteral(" (") + table + QLatin1Char(')');
+    FPageControl->setTabText(at, caption);
+    FPageControl->setTabVisible(at, true);
+    window(Index)->Consulta(SQL);
+    if (Index == 1)
+        FPageControl->setCurrentIndex(at);
+}
+
+void ResultWindows::hideTab(int Index)
+{
+    if (QWidget* sheet = tab(Index))
+        FPageControl->setTabVisible(FPageControl->indexOf(sheet), false);
+}
+
+void ResultWindows::hideAll()
+{
+    for (int i = 1; i <= FCount; ++i) {
+        hideTab(i);
+        window(i)->closeQuery();
+    }
+}
+
+TfrmSelect* ResultWindows::window(int Index) const
+{
+    return Index >= 1 && Index <= FCount ? FFormSelect[size_t(Index - 1)] : nullptr;
+}
+
+QWidget* ResultWindows::tab(int Index) const
+{
+    return Index >= 1 && Index <= FCount ? FTabSheet[size_t(Index - 1)] : nullptr;
+}
+
+TfrmSelect* ResultWindows::activeWindow() const
+{
+    QWidget* current = FPageControl->currentWidget();
+    if (!current)
+        return nullptr;
+    const int tag = current->property(kTag).toInt();
+    return tag > 0 ? window(tag) : nullptr;
+}
+
+ResultQuery* ResultWindows::QueryAtual() const
+{
+    TfrmSelect* w = activeWindow();
+    return w ? w->Query() : nullptr;
+}
+
+TMemTable* ResultWindows::cdsQueryAtual() const
+{
+    TfrmSelect* w = activeWindow();
+    return w ? w->cdsQuery() : nullptr;
+}
+
+ResultQuery* ResultWindows::QueryFirst() const
+{
+    TfrmSelect* w = window(1);
+    return w ? w->Query() : nullptr;
+}
+
+void ResultWindows::setWindowHooks(TfrmSelect::Hooks hooks)
+{
+    FHooks = std::move(hooks);
+    for (TfrmSelect* w : FFormSelect)
+        w->setHooks(FHooks);
+}

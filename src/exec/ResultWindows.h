@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TfrmSelect.h"
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class QTabWidget;
+class QWidget;
+class ResultQuery;
+class TDm;
+class TMemTable;
+
+// The numbered result windows and their tabs in PageControlConsultas (Query1, Query2 ...).
+// A window is made on the first use of its number and then reused by number until this
+// object goes; each tab carries its number in the "tag" property.
+class ResultWindows : public QObject
+{
+    Q_OBJECT
+public:
+    ResultWindows(TDm& dm, QTabWidget* PageControlConsultas, QObject* parent = nullptr);
+    ~ResultWindows() override;
+
+    // Makes window Index exist; with SQL, shows its tab captioned "Query<Index> (<table>)"
+    // and runs SQL in it (Consulta's error passes through). Tab 1 becomes the active one.
+    void OpenResultWindow(int Index, const QString& SQL);
+    // Hides every result tab and closes every window's query; copies stay as they are.
+    void hideAll();
+    void hideTab(int Index);
+
+    int FFormSelectCount() const { return FCount; }
+    // 1-based; null outside 1..FFormSelectCount().
+    TfrmSelect* window(int Index) const;
+    QWidget* tab(int Index) const;
+
+    // The window of the active tab of PageControlConsultas; null when a result tab is not active.
+    TfrmSelect* activeWindow() const;
+    ResultQuery* QueryAtual() const;
+    TMemTable* cdsQueryAtual() const;
+    ResultQuery* QueryFirst() const;
+
+    // Handlers for the generator and export buttons of every window, now and to come.
+    void setWindowHooks(TfrmSelect::Hooks hooks);
+
+private:
+    TDm& FDm;
+    QTabWidget* FPageControl;
+    std::vector<QWidget*> FTabSheet;
+    std::vector<TfrmSelect*> FFormSelect;
+    int FCount = 0;
+    TfrmSelect::Hooks FHooks;
+};

@@ -1,0 +1,258 @@
+#include "StatementRunner.h"
+
+#include "BusyCursor.h"
+#include "FbError.h"
+#include "FbStatement.h"
+#include "FbTransaction.h"
+#include "QueryText.h"
+#include "ResultWindows.h"
+#include "SqlStatements.h"
+#include "TDm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kIndent = QStringLiteral("   ");
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* fbError = dynamic_cast<const fb::Error*>(&e))
+        return fbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Only the first line carries the indent; the others keep their own line breaks.
+QString indented(const QString& text)
+{
+    return kIndent + text;
+}
+
+QPlainTextEdit* logPane(QWidget* page, const char* name)
+{
+    auto* pane = new QPlainTextEdit(page);
+    pane->setObjectName(QLatin1String(name));
+    QPalette p = pane->palette();
+    p.setColor(QPalette::Base, QApplication::palette(pane).color(QPalette::Button));
+    pane->setPalette(p);
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    page->layout()->addWidget(pane);
+    return pane;
+}
+
+} // namespace
+
+StatementRunner::StatementRunner(TDm& dm, ResultWindows& results, ExecView view, QObject* parent)
+    : QObject(parent), FDm(dm), FResults(results), FView(view)
+{
+    setupPanes();
+    setupMenu();
+}
+
+StatementRunner::~StatementRunner() = default;
+
+void StatementRunner::setupPanes()
+{
+    MemoRealSQL = logPane(FView.TabSheetCommands, "MemoRealSQL");
+    MemoErros = logPane(FView.TabSheetError, "MemoErros");
+    LabelParamBy = new QLabel(FView.PanelParamBy);
+    LabelParamBy->setObjectName(QStringLiteral("LabelParamBy"));
+    QFont bold = LabelParamBy->font();
+    bold.setBold(true);
+    LabelParamBy->setFont(bold);
+    FView.PanelParamBy->layout()->addWidget(LabelParamBy);
+}
+
+void StatementRunner::setupMenu()
+{
+    ExecutaPorLinha = new QMenu(QStringLiteral("Executa por linha"), FView.window);
+    ExecutaPorLinha->setObjectName(QStringLiteral("ExecutaPorLinha"));
+    void (StatementRunner::*const handlers[])() = {
+        &StatementRunner::Linhaatual1Click, &StatementRunner::Linha11Click, &StatementRunner::Linha21Click,
+        &StatementRunner::Linha31Click,     &StatementRunner::Linha41Click, &StatementRunner::Linha51Click,
+        &StatementRunner::Linha61Click,     &StatementRunner::Linha71Click, &StatementRunner::Linha81Click,
+        &StatementRunner::Linha91Click};
+    for (int row = 0; row <= 9; ++row) {
+        const QString caption = row == 0 ? QStringLiteral("Linha atual") : QStringLiteral("Linha %1").arg(row);
+        QAction* action = ExecutaPorLinha->addAction(caption);
+        action->setObjectName(row == 0 ? QStringLiteral("Linhaatual1") : QStringLiteral("Linha%11").arg(row));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + row)));
+        connect(action, &QAction::triggered, this, handlers[row]);
+        // The keys work anywhere in the window, not only while the menu is open.
+        if (FView.window)
+            FView.window->addAction(action);
+    }
+}
+
+void StatementRunner::ActionExecuteExecute()
+{
+    if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty())
+        return;
+    BusyCursor busy;
+    const int page = FView.PageControlScript->currentIndex();
+    if (page == 0) {
+        QsciScintilla* memo = FView.MemoSql;
+        ExecSQL(memo->hasSelectedText() ? memo->selectedText() : memo->text());
+    } else if (page == 1 && FHooks.executeScript) {
+        FHooks.executeScript();
+    }
+}
+
+void StatementRunner::ExecRow(int Row)
+{
+    QsciScintilla* memo = FView.MemoSql;
+    int line = -1;
+    if (Row == 0) {
+        int index = 0;
+        memo->getCursorPosition(&line, &index);
+    } else if (Row >= 1 && Row <= 9 && memo->lines() >= Row) {
+        line = Row - 1;
+    }
+    if (line < 0 || line >= memo->lines())
+        return;
+    QString text = memo->text(line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (SqlStatements::trimmed(text).isEmpty())
+        return;
+    ExecSQL(text);
+}
+
+void StatementRunner::HideResults()
+{
+    QTabWidget* pages = FView.PageControlConsultas;
+    pages->setTabVisible(pages->indexOf(FView.TabSheetError), false);
+    pages->setTabVisible(pages->indexOf(FView.TabSheetCommands), false);
+    FResults.hideAll();
+}
+
+void StatementRunner::ExecSQL(const QString& SQLText)
+{
+    QToolButton* execute = FView.BtnExecute;
+    const bool executeEnabled =
+        execute->parentWidget() ? execute->isEnabledTo(execute->parentWidget()) : execute->isEnabled();
+    if (!executeEnabled && !SQLText.toUpper().contains(QLatin1String(".XML")))
+        return;
+    HideResults();
+    const QStringList statements = SqlStatements::split(SQLText);
+    FResultNumber = 1;
+    FCommandCount = 0;
+    FErrorCount = 0;
+    MemoRealSQL->clear();
+    MemoErros->clear();
+    for (const QString& statement : statements)
+        RunStatement(statement);
+    captionTab(FView.TabSheetCommands, FCommandCount, QStringLiteral("Commands"));
+    captionTab(FView.TabSheetError, FErrorCount, QStringLiteral("Error"));
+    showParameters();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+}
+
+void StatementRunner::captionTab(QWidget* tab, int count, const QString& word)
+{
+    QTabWidget* pages = FView.PageControlConsultas;
+    const int at = pages->indexOf(tab);
+    if (!pages->isTabVisible(at))
+        return;
+    pages->setTabText(at, count > 0 ? QStringLiteral("%1 %2").arg(count).arg(word) : word);
+}
+
+void StatementRunner::showParameters()
+{
+    const QString line = SqlStatements::parameterLine(SqlStatements::parameters(FDm.cdsParamBy));
+    LabelParamBy->setText(line);
+    FView.PanelParamBy->setVisible(!line.isEmpty());
+}
+
+void StatementRunner::RunStatement(const QString& S)
+{
+    const QLatin1String xml(".XML");
+    // Outside the error trap: a transaction that cannot start ends the run.
+    if (!S.toUpper().contains(xml) && !FDm.IBTransaction.isActive())
+        FDm.IBTransaction.start();
+
+    QString statement = S;
+    int window = 0;
+    try {
+        if (const auto parameter = SqlStatements::parameterDefinition(S)) {
+            SqlStatements::define(FDm.cdsParamBy, *parameter);
+            return;
+        }
+        const QList<SqlStatements::Parameter> parameters = SqlStatements::parameters(FDm.cdsParamBy);
+        if (!parameters.isEmpty())
+            statement = SqlStatements::substitute(statement, parameters);
+        const QString upper = statement.toUpper();
+        if (upper.contains(xml)) {
+            QString file = statement;
+            if (file.endsWith(QLatin1Char(';')))
+                file.chop(1);
+            if (QFileInfo::exists(file)) {
+                window = FResultNumber++;
+                FResults.OpenResultWindow(window, file);
+            }
+        } else if (!upper.startsWith(QLatin1String("SELECT"))) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!FQueryScript)
+                FQueryScript = std::make_unique<fb::Statement>(FDm.IBDatabase, FDm.IBTransaction);
+            FQueryScript->prepare(statement);
+            FQueryScript->execute();
+            FQueryScript->close();
+            FDm.FCommitRollback = FDm.IBTransaction.isActive();
+            const qint64 elapsed = timer.elapsed();
+            logCommand(statement, FQueryScript->plan(), elapsed);
+        } else {
+            window = FResultNumber++;
+            FResults.OpenResultWindow(window, statement);
+        }
+    } catch (const std::exception& e) {
+        logError(statement, errorText(e));
+        if (window > 0)
+            FResults.hideTab(window);
+    }
+}
+
+void StatementRunner::logCommand(const QString& statement, const QString& plan, qint64 elapsed)
+{
+    ++FCommandCount;
+    const QStringList entry{QStringLiteral("Commands %1  -  Elapsed Time: %2").arg(FCommandCount).arg(ElapsedTimeText(elapsed)),
+                            QString(),
+                            indented(statement.toLower()),
+                            indented(plan.toLower()),
+                            QString(),
+                            QString()};
+    MemoRealSQL->appendPlainText(entry.join(QLatin1Char('\n')));
+    showTab(FView.TabSheetCommands);
+}
+
+void StatementRunner::logError(const QString& statement, const QString& message)
+{
+    ++FErrorCount;
+    QStringList entry{QStringLiteral("Error %1").arg(FErrorCount), QString(), indented(statement.toLower())};
+    // The server's own words, under the statement they refused.
+    for (const QString& line : message.split(QLatin1Char('\n')))
+        entry.append(indented(line));
+    entry << QString() << QString();
+    MemoErros->appendPlainText(entry.join(QLatin1Char('\n')));
+    showTab(FView.TabSheetError);
+}
+
+void StatementRunner::showTab(QWidget* tab)
+{
+    QTabWidget* pages = FView.PageControlConsultas;
+    const int at = pages->indexOf(tab);
+    pages->setTabVisible(at, true);
+    pages->setCurrentIndex(at);
+}

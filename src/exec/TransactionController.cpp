@@ -1,0 +1,104 @@
+#include "TransactionController.h"
+
+#include "EditableCopy.h"
+#include "FbTransaction.h"
+#include "Prompt.h"
+#include "ResultWindows.h"
+#include "SqlStatements.h"
+#include "StatementRunner.h"
+#include "TDm.h"
+
+#include <QAction>
+#include <QToolButton>
+
+TransactionController::TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results, StatementRunner& runner,
+                                             ExecView view, std::function<QString()> defaultDB, QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FResults(results), FRunner(runner), FView(view),
+      FDefaultDB(std::move(defaultDB))
+{
+}
+
+void TransactionController::SetButtonState()
+{
+    // The buttons follow their actions whenever an action changes, so the actions go first.
+    for (QAction* a : {FView.ActionCommit, FView.ActionRollback, FView.ActionExecute})
+        if (a)
+            a->setEnabled(true);
+    const bool active = FDm.IBTransaction.isActive();
+    FView.BtnCommit->setEnabled(active);
+    FView.BtnRollback->setEnabled(active);
+    FView.BtnExecute->setEnabled(!FDefaultDB().isEmpty());
+}
+
+void TransactionController::endTransaction(bool commit)
+{
+    if (FDefaultDB().isEmpty())
+        return;
+    for (int i = 1; i <= FResults.FFormSelectCount(); ++i)
+        FResults.window(i)->copy().finishEdit();
+    if (FDm.IBTransaction.isActive()) {
+        if (commit)
+            FDm.IBTransaction.commit();
+        else
+            FDm.IBTransaction.rollback();
+    }
+    FDm.cdsParamBy.emptyTable();
+    FView.PanelParamBy->hide();
+    FDm.FCommitRollback = false;
+    SetButtonState();
+    FRunner.HideResults();
+}
+
+void TransactionController::ActionCommitExecute()
+{
+    endTransaction(true);
+}
+
+void TransactionController::ActionRollbackExecute()
+{
+    endTransaction(false);
+}
+
+bool TransactionController::CheckTransaction()
+{
+    if (!FDm.FCommitRollback)
+        return true;
+    const Prompt::Answer answer = FPrompt.askYesNoCancel(QStringLiteral("Transaction is active. Do you want commit ?"));
+    if (answer == Prompt::Answer::Cancel)
+        return false;
+    try {
+        const bool commit = answer == Prompt::Answer::Yes;
+        for (int i = 1; i <= FResults.FFormSelectCount(); ++i) {
+            EditableCopy& copy = FResults.window(i)->copy();
+            if (commit)
+                copy.applyAll();
+            else
+                copy.cancelAll();
+        }
+        if (FDm.IBTransaction.isActive()) {
+            if (commit)
+                FDm.IBTransaction.commit();
+            else
+                FDm.IBTransaction.rollback();
+        }
+    } catch (const std::exception&) {
+        // The program stays open with the transaction as it is.
+        return false;
+    }
+    return true;
+}
+
+bool TransactionController::ApplyUpdates()
+{
+    switch (FPrompt.askYesNoCancel(QStringLiteral("Apply updates ?"))) {
+    case Prompt::Answer::Yes:
+        ActionCommitExecute();
+        return true;
+    case Prompt::Answer::No:
+        ActionRollbackExecute();
+        return true;
+    case Prompt::Answer::Cancel:
+        break;
+    }
+    return false;
+}

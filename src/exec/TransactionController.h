@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ExecView.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Prompt;
+class ResultWindows;
+class StatementRunner;
+class TDm;
+
+// Ends the default transaction (Commit, Rollback), keeps the Commit, Rollback and Execute
+// buttons in step with it, and asks before the program closes or the connection drops
+// while it may hold changes (TDm::FCommitRollback).
+class TransactionController : public QObject
+{
+    Q_OBJECT
+public:
+    TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results, StatementRunner& runner, ExecView view,
+                          std::function<QString()> defaultDB, QObject* parent = nullptr);
+
+    // Commit and Rollback buttons follow the default transaction, Execute the profile in use.
+    // The commands themselves (menu entries, keys) stay enabled and check for themselves.
+    void SetButtonState();
+    void ActionCommitExecute();
+    void ActionRollbackExecute();
+    // True when the program may close; asks "Transaction is active. Do you want commit ?"
+    // when changes may be pending. Errors while ending the transaction keep it open, unshown.
+    bool CheckTransaction();
+    bool FormCloseQuery() { return CheckTransaction(); }
+    // "Apply updates ?": Yes commits, No rolls back; false when the user cancelled.
+    bool ApplyUpdates();
+
+private:
+    void endTransaction(bool commit);
+
+    TDm& FDm;
+    Prompt& FPrompt;
+    ResultWindows& FResults;
+    StatementRunner& FRunner;
+    ExecView FView;
+    std::function<QString()> FDefaultDB;
+};

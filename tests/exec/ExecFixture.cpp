@@ -1,0 +1,136 @@
+#include "ExecFixture.h"
+
+#include "FbStatement.h"
+#include "FbTransaction.h"
+#include "ResultWindows.h"
+#include "StatementRunner.h"
+#include "TfrmSelect.h"
+#include "TransactionController.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+QStringList ExecFixture::schema()
+{
+    return {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
+            QStringLiteral("create table stock (id integer not null primary key, x integer)"),
+            QStringLiteral("create table items (id integer not null primary key, name varchar(20), "
+                           "price numeric(18,4), note blob sub_type text)"),
+            QStringLiteral("create table t (id integer, name varchar(30))"),
+            QStringLiteral("create sequence g")};
+}
+
+ExecFixture::ExecFixture() = default;
+
+ExecFixture::~ExecFixture()
+{
+    // The result windows hold statements of the connection; the window holds the widgets.
+    exec.reset();
+    dm.reset();
+    other.reset();
+    mainWindow.reset();
+}
+
+void ExecFixture::setUp(const QStringList& statements)
+{
+    mainWindow = std::make_unique<QMainWindow>();
+    ui.setupUi(mainWindow.get());
+    dm = std::make_unique<TDm>();
+    dm->DataModuleCreate();
+    database = env.createDatabase();
+    other = std::make_unique<fb::Connection>();
+    other->attach(database, FbTestEnv::params());
+    FbTestEnv::run(*other, statements);
+    dm->IBDatabase.attach(database, FbTestEnv::params());
+
+    ExecView view;
+    view.window = mainWindow.get();
+    view.MemoSql = ui.MemoSql;
+    view.PageControlScript = ui.PageControlScript;
+    view.PageControlConsultas = ui.PageControlConsultas;
+    view.TabSheetCommands = ui.TabSheetCommands;
+    view.TabSheetError = ui.TabSheetError;
+    view.PanelParamBy = ui.PanelParamBy;
+    view.BtnExecute = ui.BtnExecute;
+    view.BtnCommit = ui.BtnCommit;
+    view.BtnRollback = ui.BtnRollback;
+    view.ActionExecute = ui.ActionExecute;
+    view.ActionCommit = ui.ActionCommit;
+    view.ActionRollback = ui.ActionRollback;
+    exec = std::make_unique<ExecController>(*dm, prompt, view, [this] { return profile; });
+    exec->connectActions();
+    ui.PanelParamBy->hide();
+    exec->runner().HideResults();
+    exec->transactions().SetButtonState();
+}
+
+void ExecFixture::commitOther(const QStringList& statements)
+{
+    FbTestEnv::run(*other, statements);
+}
+
+QStringList ExecFixture::seenByOthers(const QString& select)
+{
+    return FbTestEnv::firstColumn(*other, select);
+}
+
+QStringList ExecFixture::seenHere(const QString& select)
+{
+    fb::Transaction own(dm->IBDatabase);
+    fb::Transaction& transaction = dm->IBTransaction.isActive() ? dm->IBTransaction : own;
+    if (!transaction.isActive())
+        transaction.start();
+    QStringList values;
+    {
+        fb::Statement statement(dm->IBDatabase, transaction);
+        statement.prepare(select);
+        statement.open();
+        while (statement.fetch())
+            values.append(statement.value(0).toString());
+    }
+    if (own.isActive())
+        own.commit();
+    return values;
+}
+
+QStringList ExecFixture::visibleTabs() const
+{
+    QStringList captions;
+    QTabWidget* pages = ui.PageControlConsultas;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->isTabVisible(i))
+            captions.append(pages->tabText(i));
+    return captions;
+}
+
+QString ExecFixture::activeTab() const
+{
+    QTabWidget* pages = ui.PageControlConsultas;
+    const int at = pages->currentIndex();
+    return at >= 0 && pages->isTabVisible(at) ? pages->tabText(at) : QString();
+}
+
+bool ExecFixture::tabVisible(QWidget* tab) const
+{
+    return ui.PageControlConsultas->isTabVisible(ui.PageControlConsultas->indexOf(tab));
+}
+
+QString ExecFixture::tabText(QWidget* tab) const
+{
+    return ui.PageControlConsultas->tabText(ui.PageControlConsultas->indexOf(tab));
+}
+
+QString ExecFixture::commandsLog() const
+{
+    return exec->runner().MemoRealSQL->toPlainText();
+}
+
+QString ExecFixture::errorLog() const
+{
+    return exec->runner().MemoErros->toPlainText();
+}
+
+TfrmSelect* ExecFixture::window(int number)
+{
+    return exec->results().window(number);
+}

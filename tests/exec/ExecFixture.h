@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ExecController.h"
+#include "FbConnection.h"
+#include "FbTestEnv.h"
+#include "MainWindowUi.h"
+#include "ScriptedPrompt.h"
+#include "TDm.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+class TfrmSelect;
+
+// The real main window's widgets with the runner, transaction control and result windows
+// over a fresh embedded database; a second connection sees only what was committed.
+struct ExecFixture
+{
+    // Tables: ORDERS, STOCK and ITEMS with primary keys (ITEMS with an exact NUMERIC and a
+    // text BLOB), T without one, and the sequence G.
+    static QStringList schema();
+
+    ExecFixture();
+    ~ExecFixture();
+
+    // Creates the database and attaches both connections; throws fb::Error when Firebird
+    // cannot be reached.
+    void setUp(const QStringList& statements = schema());
+    // Committed from the second connection.
+    void commitOther(const QStringList& statements);
+    // What the second connection sees: first column, as text.
+    QStringList seenByOthers(const QString& select);
+    // What the user's transaction sees (its own uncommitted work included).
+    QStringList seenHere(const QString& select);
+
+    // Captions of the visible tabs of PageControlConsultas, in order.
+    QStringList visibleTabs() const;
+    QString activeTab() const;
+    bool tabVisible(QWidget* tab) const;
+    QString tabText(QWidget* tab) const;
+    QString commandsLog() const;
+    QString errorLog() const;
+
+    StatementRunner& runner() { return exec->runner(); }
+    TransactionController& transactions() { return exec->transactions(); }
+    ResultWindows& results() { return exec->results(); }
+    TfrmSelect* window(int number);
+
+    FbTestEnv env;
+    QString database;
+    QString profile = QStringLiteral("test"); // the profile in use; empty = none
+    std::unique_ptr<QMainWindow> mainWindow;
+    MainWindowUi ui;
+    std::unique_ptr<TDm> dm;
+    ScriptedPrompt prompt;
+    std::unique_ptr<ExecController> exec;
+    std::unique_ptr<fb::Connection> other;
+};
+
+// Fails the test with Firebird's message when the fixture cannot be set up.
+#define EXEC_FIXTURE_SET_UP(fixture, ...)                                                                     \
+    try {                                                                                                       \
+        (fixture).setUp(__VA_ARGS__);                                                                           \
+    } catch (const std::exception& e) {                                                                         \
+        QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));   \
+    }
