@@ -45,10 +45,12 @@ QStringList schemaStatements()
 {
     QStringList sql;
     for (int t = 1; t <= kTables; ++t) {
-        sql.append(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL, NAME VARCHAR(60), CODE CHAR(10), "
-                                  "AMOUNT NUMERIC(15,2), QTY SMALLINT, CREATED TIMESTAMP, BORN DATE, NOTE BLOB SUB_TYPE TEXT, "
-                                  "RATE DOUBLE PRECISION, REF BIGINT, CONSTRAINT PK_%1 PRIMARY KEY (ID))")
-                       .arg(table(t)));
+        sql.append(
+            QStringLiteral(
+                "CREATE TABLE %1 (ID INTEGER NOT NULL, NAME VARCHAR(60), CODE CHAR(10), "
+                "AMOUNT NUMERIC(15,2), QTY SMALLINT, CREATED TIMESTAMP, BORN DATE, NOTE BLOB SUB_TYPE TEXT, "
+                "RATE DOUBLE PRECISION, REF BIGINT, CONSTRAINT PK_%1 PRIMARY KEY (ID))")
+                .arg(table(t)));
         sql.append(QStringLiteral("CREATE INDEX IX_%1 ON %1 (NAME)").arg(table(t)));
     }
     for (int g = 1; g <= kGenerators; ++g)
@@ -71,7 +73,8 @@ void buildSchema(const QString& path)
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
     fb::Connection::createDatabase(
-        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(building));
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+            .arg(building));
     fb::Connection connection;
     connection.attach(building, kParams);
     const QStringList sql = schemaStatements();
@@ -88,7 +91,8 @@ void buildSchema(const QString& path)
         }
         statement.close();
         transaction.commit();
-        std::fprintf(stderr, "\rbuilding the schema: %lld of %lld statements", qlonglong(at), qlonglong(sql.size()));
+        std::fprintf(stderr, "\rbuilding the schema: %lld of %lld statements", qlonglong(at),
+                     qlonglong(sql.size()));
     }
     connection.detach();
     std::fprintf(stderr, "\nschema built in %.1f s\n", double(timer.elapsed()) / 1000.0);
@@ -121,7 +125,8 @@ struct Window
         view.TabSheetStoredProcedures = page(view.PageControlPrincipal, QStringLiteral("Stored Procedures"));
         view.comboFilter = new QComboBox;
         view.comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
-                                    QStringLiteral("Filter on the Tables (contem)"), QStringLiteral("Filter on the Field")});
+                                    QStringLiteral("Filter on the Tables (contem)"),
+                                    QStringLiteral("Filter on the Field")});
         view.EditFilter = new QLineEdit;
         view.LabelTables = new QLabel;
         view.ListTables = new QListWidget;
@@ -167,10 +172,11 @@ void round(const QString& path, int number)
     catalog.ListTablesClick();
     const qint64 clickMs = timer.elapsed();
 
-    std::printf("round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
-                "(%d tables listed, %d generators)\n",
-                number, qlonglong(connectMs), qlonglong(connectStatements), window.view.ListTables->count(),
-                dm.cdsGenerators.recordCount());
+    std::printf(
+        "round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
+        "(%d tables listed, %d generators)\n",
+        number, qlonglong(connectMs), qlonglong(connectStatements), window.view.ListTables->count(),
+        dm.cdsGenerators.recordCount());
     std::printf("round %d: ListTablesClick (%s, %d columns): %lld ms, %lld statements\n", number,
                 qPrintable(catalog.selectedCatalogName()), dm.cdsStructures.recordCount(), qlonglong(clickMs),
                 qlonglong(catalog.statementsSent() - before));
@@ -186,8 +192,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const QString path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
-                                         : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
+    const QString path = args.size() > 1
+                             ? QFileInfo(args.at(1)).absoluteFilePath()
+                             : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
     try {
         if (!QFile::exists(path))
             buildSchema(path);

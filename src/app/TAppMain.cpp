@@ -5,6 +5,11 @@
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
+#include "CatalogController.h"
+#include "EditorsController.h"
+#include "ExecController.h"
+#include "TransactionController.h"
+#include "StatementRunner.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "TDm.h"
@@ -58,38 +63,6 @@ const QString& TAppMain::defaultDB() const
     return FProfiles->defaultDB();
 }
 
-void TAppMain::wireProfiles()
-{
-    ConnectionView view;
-    view.window = this;
-    view.LabelDBName = FUi.LabelDBName;
-    view.LabelDBString = FUi.LabelDBString;
-    view.PopupDB = FUi.PopupDB;
-    view.ActionUpdate = FUi.ActionUpdate;
-    view.ActionExecute = FUi.ActionExecute;
-    view.ActionCommit = FUi.ActionCommit;
-    view.ActionRollback = FUi.ActionRollback;
-    view.PageControlConsultas = FUi.PageControlConsultas;
-    FProfiles = new ProfilesController(*FDm, FStore, FPrompt, *FProtector, view, this);
-    ConnectionHooks hooks;
-    hooks.setButtonState = [this] { SetButtonState(); };
-    hooks.clearCatalog = [this] {
-        FUi.ListTables->clear();
-        FUi.LabelTables->clear();
-    };
-    FProfiles->setHooks(hooks);
-    Profiles::attachRules(FDm->cdsDatabases, [this] { return Profiles::defaultPassword(FStore); });
-    connect(FUi.ActionDataBase, &QAction::triggered, FProfiles, &ProfilesController::ActionDataBaseExecute);
-}
-
-void TAppMain::SetButtonState()
-{
-    const bool active = FDm->IBTransaction.isActive();
-    FUi.ActionCommit->setEnabled(active);
-    FUi.ActionRollback->setEnabled(active);
-    FUi.ActionExecute->setEnabled(!FProfiles->defaultDB().isEmpty());
-}
-
 void TAppMain::connectActions()
 {
     connect(FUi.ActionClose, &QAction::triggered, this, &TAppMain::ActionCloseExecute);
@@ -102,7 +75,7 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FDm = std::make_unique<TDm>();
     FDm->DataModuleCreate();
     FProtector = std::make_unique<PasswordProtector>();
-    wireProfiles();
+    wireSubsystems();
     FProfiles->DisconnectDB();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -144,16 +117,19 @@ void TAppMain::FormCreate(const QString& firstArgument)
 
     FUi.mDetails->setChecked(true);
     FProfiles->LoadDatabases();
+    FEditors->LoadScript();
+    FEditors->LoadSpeedBarSql();
+    FEditors->LoadSpeedBarScript();
     interpretArgument(firstArgument);
     if (FDm->isConnected())
-        restoreTableSelection();
+        FCatalog->restoreSelection(FRememberedTable, FRememberedTopIndex);
 }
 
 void TAppMain::interpretArgument(const QString& argument)
 {
     switch (classifyArgument(argument)) {
     case ArgumentKind::DataFile:
-        // Data files open in a result window once the statement runner is present.
+        FExec->runner().ExecSQL(argument);
         break;
     case ArgumentKind::DatabaseFile: {
         const QString profile = FProfiles->profileForDatabase(argument.toLower());
@@ -177,23 +153,6 @@ void TAppMain::interpretArgument(const QString& argument)
     }
 }
 
-void TAppMain::restoreTableSelection()
-{
-    QListWidget* list = FUi.ListTables;
-    if (FUi.comboFilter->currentIndex() >= 0)
-        emit FUi.comboFilter->currentIndexChanged(FUi.comboFilter->currentIndex());
-    for (int i = 0; i < list->count(); ++i) {
-        if (ExtractSpaces(list->item(i)->text()).compare(FRememberedTable, Qt::CaseInsensitive) == 0) {
-            list->setCurrentRow(i);
-            break;
-        }
-    }
-    if (FRememberedTopIndex >= 0 && FRememberedTopIndex < list->count())
-        list->scrollToItem(list->item(FRememberedTopIndex), QAbstractItemView::PositionAtTop);
-    if (!list->currentItem() && list->count() > 0)
-        list->setCurrentRow(0);
-}
-
 void TAppMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -213,8 +172,7 @@ void TAppMain::FormShow()
 
 bool TAppMain::FormCloseQuery()
 {
-    // The open transaction is asked about here once transaction control is wired in.
-    return true;
+    return FExec->transactions().CheckTransaction();
 }
 
 void TAppMain::closeEvent(QCloseEvent* event)
@@ -244,10 +202,20 @@ void TAppMain::FormClose()
     values.DefaultDB = FProfiles->defaultDB();
     values.InternalTables = FUi.InternalTables1->isChecked();
     values.DefaultComboFilter = FUi.comboFilter->currentIndex();
-    try {
-        values.write(FStore);
-    } catch (const std::exception& e) {
-        FPrompt.error(QStringLiteral("The settings could not be saved."), QString::fromUtf8(e.what()));
+    // Each store is tried on its own: one failure must not cost the others.
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"main window values", [&] { values.write(FStore); }},
+        {"script text", [this] { FEditors->SaveScript(); }},
+        {"SQL editors", [this] { FEditors->SaveSpeedBarSql(); }},
+        {"script editors", [this] { FEditors->SaveSpeedBarScript(); }},
+    };
+    for (const auto& [what, save] : saves) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            FPrompt.error(QStringLiteral("The %1 could not be saved.").arg(QLatin1String(what)),
+                          QString::fromUtf8(e.what()));
+        }
     }
     storePlacement();
 }

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <memory>
 
+class CatalogController;
+class EditorsController;
+class ExecController;
 class PasswordProtector;
 class ProfilesController;
 class Prompt;
@@ -25,6 +28,9 @@ public:
     const MainWindowUi& ui() const { return FUi; }
     TDm& dm() { return *FDm; }
     ProfilesController& profiles() { return *FProfiles; }
+    CatalogController& catalog() { return *FCatalog; }
+    ExecController& exec() { return *FExec; }
+    EditorsController& editors() { return *FEditors; }
     const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
@@ -47,9 +53,11 @@ private:
     void FormClose();
     void connectActions();
     void interpretArgument(const QString& argument);
-    void restoreTableSelection();
+    void wireSubsystems();
     void wireProfiles();
-    void SetButtonState();
+    void wireCatalog();
+    void wireExec();
+    void wireEditors();
     void applyPlacement();
     void storePlacement();
     WindowPlacement placement();
@@ -60,6 +68,9 @@ private:
     std::unique_ptr<TDm> FDm;
     std::unique_ptr<PasswordProtector> FProtector;
     ProfilesController* FProfiles = nullptr;
+    CatalogController* FCatalog = nullptr;
+    ExecController* FExec = nullptr;
+    EditorsController* FEditors = nullptr;
 
     int FFormSelectCount = 0;
     QString FFileSelect;

@@ -26,8 +26,9 @@ CatalogController::CatalogController(TDm& dm, CatalogView view, QObject* parent)
 {
     FGrids = std::make_unique<CatalogGrids>(dm, FView.TabSheetDomains, FView.TabSheetGenerators,
                                             FView.TabSheetStoredProcedures);
-    FStructure = std::make_unique<StructurePanel>(dm.cdsStructures, FView.PageControlTables, FView.TabSheetStructure,
-                                                  FView.TabSheetIndexes, FView.TabSheetDependencies);
+    FStructure =
+        std::make_unique<StructurePanel>(dm.cdsStructures, FView.PageControlTables, FView.TabSheetStructure,
+                                         FView.TabSheetIndexes, FView.TabSheetDependencies);
     FCompletion = new SqlCompletion(FView.MemoSql, this);
     FCompletion->setApplyHandler([this](QObject* sender, const QString& oldText, QString& newText) {
         MemoSqlCompletionApply(sender, oldText, newText);
@@ -157,11 +158,16 @@ void CatalogController::restoreSelection(const QString& rememberedTable, int top
     for (int i = 0; i < list->count() && found < 0; ++i)
         if (ExtractSpaces(list->item(i)->text()).compare(rememberedTable, Qt::CaseInsensitive) == 0)
             found = i;
+    // At start-up the list is not shown yet, and a hidden view scrolls to its current item
+    // when it shows unless auto-scrolling is off while the item is chosen.
+    const bool autoScroll = list->hasAutoScroll();
+    list->setAutoScroll(list->isVisible() && autoScroll);
     list->setCurrentRow(found);
     if (topIndex >= 0 && topIndex < list->count())
         list->scrollToItem(list->item(topIndex), QAbstractItemView::PositionAtTop);
     if (list->currentRow() < 0 && list->count() > 0)
         list->setCurrentRow(0);
+    list->setAutoScroll(autoScroll);
     ListTablesClick();
 }
 
@@ -169,11 +175,16 @@ bool CatalogController::TbKeyIsDown(Qt::Key key) const
 {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     switch (key) {
-    case Qt::Key_Control: return held & Qt::ControlModifier;
-    case Qt::Key_Shift: return held & Qt::ShiftModifier;
-    case Qt::Key_Alt: return held & Qt::AltModifier;
-    case Qt::Key_Meta: return held & Qt::MetaModifier;
-    default: return false;
+    case Qt::Key_Control:
+        return held & Qt::ControlModifier;
+    case Qt::Key_Shift:
+        return held & Qt::ShiftModifier;
+    case Qt::Key_Alt:
+        return held & Qt::AltModifier;
+    case Qt::Key_Meta:
+        return held & Qt::MetaModifier;
+    default:
+        return false;
     }
 }
 
@@ -222,8 +233,8 @@ void CatalogController::ListTablesDblClick()
     QsciScintilla* editor = FView.MemoSql;
     const QString text = editor->text();
     const bool onNewLine = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
-    editor->append((onNewLine ? QString() : QStringLiteral("\n")) + QStringLiteral("Select * from ")
-                   + tableReference(item) + QLatin1Char(';'));
+    editor->append((onNewLine ? QString() : QStringLiteral("\n")) + QStringLiteral("Select * from ") +
+                   tableReference(item) + QLatin1Char(';'));
     editor->update();
 }
 

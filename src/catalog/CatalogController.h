@@ -50,10 +50,10 @@ struct CatalogView
 // What other subsystems do for the catalog browser; unset ones are skipped.
 struct CatalogHooks
 {
-    std::function<void(const QString& sql)> execSql;            // the statement runner
-    std::function<QString()> defaultDB;                          // profile in use; empty = none chosen
-    std::function<bool()> applyUpdates;                          // pending result edits; false = cancelled
-    std::function<void()> reconnect;                             // detach, attach again, start IBTransaction; may throw
+    std::function<void(const QString& sql)> execSql; // the statement runner
+    std::function<QString()> defaultDB;              // profile in use; empty = none chosen
+    std::function<bool()> applyUpdates;              // pending result edits; false = cancelled
+    std::function<void()> reconnect;                 // detach, attach again, start IBTransaction; may throw
     std::function<void(const QString& table)> showTableMetadata; // the selected table's DDL
 };
 
@@ -138,5 +138,4 @@ private:
     QString FOldCompletion;
     // Inserted identifier text -> catalog name, for names the editor gets delimited.
     QHash<QString, QString> FCompletionNames;
-    bool FKeyNavigation = false;
 };

@@ -18,13 +18,14 @@ void CatalogDetails::GetDetails()
 
     // Firebird 3 ships system domains (SEC$..., MON$SEC_DATABASE) whose names do not
     // begin with RDB; the system flag keeps them out of the user's list.
-    q.prepare({QStringLiteral("select f.rdb$field_name Field_Name, t.rdb$type_name Field_Type, "
-                              "f.rdb$field_length Field_Size, f.rdb$null_flag Field_NotNull from RDB$FIELDS f"),
-               QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type and t.RDB$FIELD_NAME = ")
-                   + literal(QStringLiteral("RDB$FIELD_TYPE")),
-               QStringLiteral("where not f.RDB$FIELD_name Starting ") + literal(QStringLiteral("RDB"))
-                   + QStringLiteral(" and coalesce(f.rdb$system_flag, 0) = 0"),
-               QStringLiteral("Order By 1")});
+    q.prepare(
+        {QStringLiteral("select f.rdb$field_name Field_Name, t.rdb$type_name Field_Type, "
+                        "f.rdb$field_length Field_Size, f.rdb$null_flag Field_NotNull from RDB$FIELDS f"),
+         QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type and t.RDB$FIELD_NAME = ") +
+             literal(QStringLiteral("RDB$FIELD_TYPE")),
+         QStringLiteral("where not f.RDB$FIELD_name Starting ") + literal(QStringLiteral("RDB")) +
+             QStringLiteral(" and coalesce(f.rdb$system_flag, 0) = 0"),
+         QStringLiteral("Order By 1")});
     q.open();
     TMemTable& domains = FDm.cdsDomains;
     domains.emptyTable();
@@ -39,8 +40,9 @@ void CatalogDetails::GetDetails()
         domains.post();
     }
 
-    q.prepare({QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM ") + CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES"))
-               + QStringLiteral(" ORDER BY RDB$PROCEDURE_NAME")});
+    q.prepare({QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM ") +
+               CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES")) +
+               QStringLiteral(" ORDER BY RDB$PROCEDURE_NAME")});
     q.open();
     TMemTable& procedures = FDm.cdsStoreProcedure;
     procedures.emptyTable();
@@ -52,8 +54,8 @@ void CatalogDetails::GetDetails()
     procedures.first();
 
     q.prepare({QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS"),
-               QStringLiteral("WHERE RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("RDB$"))
-                   + QStringLiteral(" AND RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("SQL$")),
+               QStringLiteral("WHERE RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("RDB$")) +
+                   QStringLiteral(" AND RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("SQL$")),
                QStringLiteral("ORDER BY RDB$GENERATOR_NAME")});
     q.open();
     TMemTable& generators = FDm.cdsGenerators;
@@ -66,8 +68,8 @@ void CatalogDetails::GetDetails()
     // GEN_ID takes the generator as an identifier, so each value needs a statement of its own.
     for (generators.first(); !generators.eof(); generators.next()) {
         const QString name = generators.asString(QStringLiteral("DbName")).trimmed();
-        q.prepare({QStringLiteral("SELECT GEN_ID(") + CatalogSql::delimited(name)
-                   + QStringLiteral(", 0) AS LastGen FROM RDB$DATABASE ORDER BY 1")});
+        q.prepare({QStringLiteral("SELECT GEN_ID(") + CatalogSql::delimited(name) +
+                   QStringLiteral(", 0) AS LastGen FROM RDB$DATABASE ORDER BY 1")});
         q.open();
         q.fetch();
         generators.edit();

@@ -7,7 +7,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, QWidget* page, const char* name)
+QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, QWidget* page,
+                            const char* name)
 {
     auto* grid = new QTableView(page);
     grid->setObjectName(QLatin1String(name));
@@ -37,11 +38,11 @@ QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, 
 
 CatalogGrids::CatalogGrids(TDm& dm, QWidget* domainsPage, QWidget* generatorsPage, QWidget* proceduresPage)
 {
-    DBGridDomains = makeCatalogGrid(dm.cdsDomains,
-                                    {{"DbName", "Name"}, {"DbType", "Type"}, {"DbSize", "Size", true},
-                                     {"DbNotNull", "Null", true}},
-                                    domainsPage, "DBGridDomains");
-    DBGridGenerators = makeCatalogGrid(dm.cdsGenerators, {{"DbName", "Name"}, {"DbValue", "Value"}}, generatorsPage,
-                                       "DBGridGenerators");
+    DBGridDomains = makeCatalogGrid(
+        dm.cdsDomains,
+        {{"DbName", "Name"}, {"DbType", "Type"}, {"DbSize", "Size", true}, {"DbNotNull", "Null", true}},
+        domainsPage, "DBGridDomains");
+    DBGridGenerators = makeCatalogGrid(dm.cdsGenerators, {{"DbName", "Name"}, {"DbValue", "Value"}},
+                                       generatorsPage, "DBGridGenerators");
     DBGrid1 = makeCatalogGrid(dm.cdsStoreProcedure, {{"DbName", "Name"}}, proceduresPage, "DBGrid1");
 }

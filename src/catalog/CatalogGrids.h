@@ -17,7 +17,8 @@ struct GridColumn
 
 // A read-only grid over an in-memory table showing the given fields only, added to the
 // page's layout.
-QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, QWidget* page, const char* name);
+QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, QWidget* page,
+                            const char* name);
 
 // The grids of the Domains, Generators and Stored Procedures tabs.
 class CatalogGrids

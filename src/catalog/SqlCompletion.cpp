@@ -13,8 +13,8 @@ const QString kSeparator = QStringLiteral("==");
 bool isWordByte(long c)
 {
     const unsigned char b = static_cast<unsigned char>(c);
-    return b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_'
-           || b == '$';
+    return b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+           b == '_' || b == '$';
 }
 
 // What the drop-down shows: the first part, and the description when it says more.
@@ -46,7 +46,8 @@ QStringList SqlCompletion::itemParts(const QString& item)
 
 bool SqlCompletion::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FEditor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (watched == FEditor &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress && chooseWithKey(key))
             return true;
@@ -70,7 +71,8 @@ bool SqlCompletion::eventFilter(QObject* watched, QEvent* event)
 
 bool SqlCompletion::chooseWithKey(const QKeyEvent* key)
 {
-    const bool chooses = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
+    const bool chooses =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
     if (!chooses || FShownList == 0 || !FEditor->isListActive())
         return false;
     // Applied here rather than from the editor's own choice, so a failing catalog read
@@ -96,8 +98,8 @@ void SqlCompletion::showIdentifiers()
         all.append(i);
         // A delimited name begins with its quote; the description shows it bare.
         const QStringList parts = itemParts(FIdentifiers.at(i));
-        const bool matches = parts.at(0).startsWith(word, Qt::CaseInsensitive)
-                             || (parts.size() > 1 && parts.at(1).startsWith(word, Qt::CaseInsensitive));
+        const bool matches = parts.at(0).startsWith(word, Qt::CaseInsensitive) ||
+                             (parts.size() > 1 && parts.at(1).startsWith(word, Qt::CaseInsensitive));
         if (select.isEmpty() && !word.isEmpty() && matches)
             select = shownText(FIdentifiers.at(i));
     }

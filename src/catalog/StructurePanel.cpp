@@ -1,8 +1,8 @@
 #include "StructurePanel.h"
 
 #include "CatalogGrids.h"
-#include "MemTableModel.h"
 #include "MemTable.h"
+#include "MemTableModel.h"
 
 #include <QPainter>
 #include <QPen>
@@ -48,15 +48,18 @@ void fillTree(QTreeWidget* tree, const QList<TreeNodeText>& nodes)
 
 } // namespace
 
-StructurePanel::StructurePanel(TMemTable& cdsStructures, QTabWidget* PageControlTables, QWidget* structurePage,
-                               QWidget* indexesPage, QWidget* dependenciesPage)
+StructurePanel::StructurePanel(TMemTable& cdsStructures, QTabWidget* PageControlTables,
+                               QWidget* structurePage, QWidget* indexesPage, QWidget* dependenciesPage)
     : ImageOk(checkMark()), FPages(PageControlTables), FDependenciesPage(dependenciesPage),
       FNullField(cdsStructures.fieldIndex(QStringLiteral("DbNotNull"))),
       FKeyField(cdsStructures.fieldIndex(QStringLiteral("DbPrimaryKey")))
 {
     DBGridFields = makeCatalogGrid(cdsStructures,
-                                   {{"DbName", "Name"}, {"DbType", "Type"}, {"DbSize", "Size", true},
-                                    {"DbNotNull", "Null", true}, {"DbPrimaryKey", "Key", true}},
+                                   {{"DbName", "Name"},
+                                    {"DbType", "Type"},
+                                    {"DbSize", "Size", true},
+                                    {"DbNotNull", "Null", true},
+                                    {"DbPrimaryKey", "Key", true}},
                                    structurePage, "DBGridFields");
     DBGridFields->setItemDelegate(new MemTableCellDelegate(
         [this](QPainter* painter, QStyleOptionViewItem& option, const QModelIndex& index) {

@@ -27,7 +27,8 @@ public:
 
     // Cells of "Null" and "Key" holding a mark show the check-mark picture instead of
     // the text; true when the cell was drawn here.
-    bool DBGridFieldsDrawColumnCell(QPainter* painter, QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool DBGridFieldsDrawColumnCell(QPainter* painter, QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const;
 
     QTableView* DBGridFields = nullptr;
     QTreeWidget* TreeIndexes = nullptr;

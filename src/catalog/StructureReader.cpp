@@ -59,8 +59,9 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
                                   "r.rdb$null_flag Field_NotNull from rdb$relation_fields r"),
                    QStringLiteral("join rdb$fields f on f.rdb$field_name = r.rdb$field_source"),
                    QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type"),
-                   QStringLiteral("where (r.rdb$relation_name=") + param() + QStringLiteral(") and (t.rdb$field_name=")
-                       + literal(QStringLiteral("RDB$FIELD_TYPE")) + QLatin1Char(')'),
+                   QStringLiteral("where (r.rdb$relation_name=") + param() +
+                       QStringLiteral(") and (t.rdb$field_name=") +
+                       literal(QStringLiteral("RDB$FIELD_TYPE")) + QLatin1Char(')'),
                    QStringLiteral("order by rdb$field_position")});
     first.setText(0, tableName);
     first.open();
@@ -73,8 +74,8 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
         second.prepare({QStringLiteral("select i.rdb$field_name campo from rdb$relation_constraints r"),
                         QStringLiteral("join rdb$index_segments i on (r.rdb$index_name = i.rdb$index_name)"),
                         QStringLiteral("where (r.rdb$relation_name = ") + param() + QStringLiteral(") and "),
-                        QStringLiteral("(r.rdb$constraint_type = ") + literal(QStringLiteral("PRIMARY KEY"))
-                            + QStringLiteral(") and "),
+                        QStringLiteral("(r.rdb$constraint_type = ") + literal(QStringLiteral("PRIMARY KEY")) +
+                            QStringLiteral(") and "),
                         QStringLiteral("(i.rdb$field_name = ") + param() + QLatin1Char(')')});
         second.setText(0, tableName);
         while (first.fetch()) {
@@ -99,15 +100,16 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
             structures.post();
         }
 
-        first.prepare({QStringLiteral("Select RDB$INDEX_NAME as nome from ")
-                           + CatalogSql::delimited(QStringLiteral("RDB$INDICES")),
+        first.prepare({QStringLiteral("Select RDB$INDEX_NAME as nome from ") +
+                           CatalogSql::delimited(QStringLiteral("RDB$INDICES")),
                        QStringLiteral("where rdb$relation_name = ") + param(),
                        QStringLiteral("order by RDB$INDEX_NAME")});
         first.setText(0, tableName);
-        second.prepare({QStringLiteral("Select d.RDB$FIELD_NAME as FIELD_NAME from RDB$INDICES i "),
-                        QStringLiteral("left join RDB$INDEX_SEGMENTS d on i.RDB$INDEX_NAME = d.RDB$INDEX_NAME "),
-                        QStringLiteral("where i.RDB$INDEX_NAME = ") + param(),
-                        QStringLiteral("Order by RDB$FIELD_POSITION")});
+        second.prepare(
+            {QStringLiteral("Select d.RDB$FIELD_NAME as FIELD_NAME from RDB$INDICES i "),
+             QStringLiteral("left join RDB$INDEX_SEGMENTS d on i.RDB$INDEX_NAME = d.RDB$INDEX_NAME "),
+             QStringLiteral("where i.RDB$INDEX_NAME = ") + param(),
+             QStringLiteral("Order by RDB$FIELD_POSITION")});
         first.open();
         while (first.fetch()) {
             TreeNodeText index{first.text(u"nome").trimmed(), {}};
@@ -125,17 +127,18 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
         while (first.fetch()) {
             const QString fieldName = first.text(u"Field_Name").trimmed();
             const QString sized = SizedFieldTypeName(first.text(u"Field_Type"), first.int64(u"Field_Size"));
-            result.templates.append(sized.trimmed() + QStringLiteral("==") + fieldName + QStringLiteral("==")
-                                    + CatalogSql::identifier(fieldName));
+            result.templates.append(sized.trimmed() + QStringLiteral("==") + fieldName +
+                                    QStringLiteral("==") + CatalogSql::identifier(fieldName));
         }
         first.close();
     }
 
-    first.prepare({QStringLiteral("SELECT RDB$DEPENDENT_NAME NOME,RDB$FIELD_NAME CAMPO, RDB$DEPENDENT_TYPE TIPO "
-                                  "FROM RDB$DEPENDENCIES"),
-                   QStringLiteral("WHERE RDB$DEPENDED_ON_NAME=") + param()
-                       + QStringLiteral(" AND RDB$FIELD_NAME IS NOT NULL"),
-                   QStringLiteral("ORDER BY RDB$DEPENDENT_NAME,RDB$FIELD_NAME")});
+    first.prepare(
+        {QStringLiteral("SELECT RDB$DEPENDENT_NAME NOME,RDB$FIELD_NAME CAMPO, RDB$DEPENDENT_TYPE TIPO "
+                        "FROM RDB$DEPENDENCIES"),
+         QStringLiteral("WHERE RDB$DEPENDED_ON_NAME=") + param() +
+             QStringLiteral(" AND RDB$FIELD_NAME IS NOT NULL"),
+         QStringLiteral("ORDER BY RDB$DEPENDENT_NAME,RDB$FIELD_NAME")});
     first.setText(0, tableName);
     first.open();
     QString previousKey;

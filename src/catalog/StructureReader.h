@@ -20,8 +20,8 @@ struct TreeNodeText
 
 struct TableStructure
 {
-    QStringList templates;           // deTemplates: "type==column==column"
-    QList<TreeNodeText> indexes;     // deMemoryData: each index with its segments
+    QStringList templates;            // deTemplates: "type==column==column"
+    QList<TreeNodeText> indexes;      // deMemoryData: each index with its segments
     QList<TreeNodeText> dependencies; // objects using the table's columns, with those columns
 };
 

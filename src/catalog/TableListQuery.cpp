@@ -28,10 +28,10 @@ void ReadTableList(TDm& dm, CatalogStats& stats, TableFilterMode mode, bool inte
                                   "from rdb$relation_fields r"),
                    QStringLiteral("join rdb$fields f on f.rdb$field_name = r.rdb$field_source"),
                    QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type"),
-                   QStringLiteral("where (t.rdb$field_name=") + CatalogSql::literal(QStringLiteral("RDB$FIELD_TYPE"))
-                       + QLatin1Char(')'),
-                   QStringLiteral("  and (r.rdb$field_name=") + QLatin1String(CatalogSql::kTextParam)
-                       + QLatin1Char(')'),
+                   QStringLiteral("where (t.rdb$field_name=") +
+                       CatalogSql::literal(QStringLiteral("RDB$FIELD_TYPE")) + QLatin1Char(')'),
+                   QStringLiteral("  and (r.rdb$field_name=") + QLatin1String(CatalogSql::kTextParam) +
+                       QLatin1Char(')'),
                    QStringLiteral("order by rdb$field_position")});
         q.setText(0, CatalogSql::upperAscii(filterText));
     } else {

@@ -133,6 +133,7 @@ void EditorBar::clearBar()
 
 void EditorBar::SpeedBtnCreate(const QString& SQLName, int Index)
 {
+    growSlots(Index + 1);
     FOrder << QString::number(Index);
     auto* b = new QToolButton(FBar);
     b->setText(SQLName);
@@ -167,11 +168,13 @@ void EditorBar::LoadSpeedBar()
         for (int k = 0;; ++k) {
             if (!reg.openKey(keyPath() + QLatin1Char('\\') + subKeyName(k), k == 0))
                 break;
-            const QString name = reg.valueExists(QStringLiteral("Caption")) ? reg.readString(QStringLiteral("Caption"))
-                                                                             : QStringLiteral("Main");
+            const QString name = reg.valueExists(QStringLiteral("Caption"))
+                                     ? reg.readString(QStringLiteral("Caption"))
+                                     : QStringLiteral("Main");
             growSlots(k + 1);
             SpeedBtnCreate(name, k);
-            if (std::optional<QStringList> lines = EditorTextFile::read(EditorTextFile::fileName(FConfig.filePrefix, k)))
+            if (std::optional<QStringList> lines =
+                    EditorTextFile::read(EditorTextFile::fileName(FConfig.filePrefix, k)))
                 *FMemos[k] = std::move(*lines);
             reg.closeKey();
             if (name.isEmpty())

@@ -17,8 +17,8 @@ class SettingsStore;
 // What tells the two bars apart.
 struct EditorBarConfig
 {
-    QString keyName;    // subkey of the settings root: "SpeedButton" or "SpeedButtonScript"
-    QString filePrefix; // folder + "/TarnwickSelect" or "/TarnwickScript"
+    QString keyName;       // subkey of the settings root: "SpeedButton" or "SpeedButtonScript"
+    QString filePrefix;    // folder + "/TarnwickSelect" or "/TarnwickScript"
     QString newButtonName; // object name of the ">>>" button: "BtnNewSql" or "BtnNewScript"
 };
 
@@ -40,7 +40,7 @@ public:
     // Keeps the visible text, then rewrites the bar's key and every editor's text file.
     // Throws SettingsError or EditorFileError; every file it could write is written.
     void SaveSpeedBar();
-    // Creates editor Index (button at the right end, empty buffer); its slot must exist.
+    // Creates editor Index (button at the right end, empty buffer) in its slot.
     void SpeedBtnCreate(const QString& SQLName, int Index);
     // Shows the current editor's buffer in the visible editor, caret at the start.
     void LoadSQL();
@@ -56,7 +56,7 @@ public:
     QString keyPath() const;
 
     int slotCount() const { return static_cast<int>(FButtons.size()); }
-    QToolButton* button(int number) const;      // nullptr for an empty or missing slot
+    QToolButton* button(int number) const;       // nullptr for an empty or missing slot
     const QStringList* buffer(int number) const; // nullptr for an empty or missing slot
     QString caption(int number) const;
     int numberOf(const QAbstractButton* button) const; // -1 when not an editor button of this bar
@@ -95,8 +95,8 @@ private:
     QToolButton* FBtnNew = nullptr;
     QButtonGroup* FGroup = nullptr;
 
-    std::vector<QToolButton*> FButtons;                // FButtonsSql / FButtonsScript
-    std::vector<std::unique_ptr<QStringList>> FMemos;  // FMemosSql / FMemosScript
-    QStringList FOrder;                                // FOrderSql / FOrderScript
-    int FDefaultSQL = 0;                               // FDefaultSQLSql / FDefaultSQLScript
+    std::vector<QToolButton*> FButtons;               // FButtonsSql / FButtonsScript
+    std::vector<std::unique_ptr<QStringList>> FMemos; // FMemosSql / FMemosScript
+    QStringList FOrder;                               // FOrderSql / FOrderScript
+    int FDefaultSQL = 0;                              // FDefaultSQLSql / FDefaultSQLScript
 };

@@ -50,7 +50,8 @@ EditorBarCommandNames EditorBarCommandNames::script()
             QStringLiteral("MenuItem4")};
 }
 
-EditorBarCommands::EditorBarCommands(EditorBar& bar, Prompt& prompt, EditorBarCommandNames names, QObject* parent)
+EditorBarCommands::EditorBarCommands(EditorBar& bar, Prompt& prompt, EditorBarCommandNames names,
+                                     QObject* parent)
     : QObject(parent), FBar(bar), FPrompt(prompt), FNames(std::move(names))
 {
     QWidget* panel = FBar.bar();
@@ -101,7 +102,8 @@ void EditorBarCommands::BtnNewClick()
 
 void EditorBarCommands::PopupSpeedBarInsertItemClick()
 {
-    const QString name = FPrompt.inputText(QStringLiteral("Enter a new speed button name"), QString()).value_or(QString());
+    const QString name =
+        FPrompt.inputText(QStringLiteral("Enter a new speed button name"), QString()).value_or(QString());
     if (name.isEmpty())
         return;
     FBar.SaveSpeedBar();
@@ -135,7 +137,8 @@ void EditorBarCommands::DeleteAbaClick()
     const int current = FBar.current();
     if (!FBar.button(current))
         return;
-    if (!FPrompt.askYesNo(QStringLiteral("Are you sure you want to delete speed button \"%1\" ?").arg(FBar.caption(current))))
+    if (!FPrompt.askYesNo(QStringLiteral("Are you sure you want to delete speed button \"%1\" ?")
+                              .arg(FBar.caption(current))))
         return;
     const qsizetype p = FBar.order().indexOf(QString::number(current));
     FBar.removeEditor(current);

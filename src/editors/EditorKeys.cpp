@@ -1,7 +1,5 @@
 #include "EditorKeys.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,12 +39,6 @@ EditorKeys::EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* pare
 {
 }
 
-bool EditorKeys::memoSqlHasFocus() const
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return FView.MemoSql && focus && (focus == FView.MemoSql || FView.MemoSql->isAncestorOf(focus));
-}
-
 EditorKeys::Outcome EditorKeys::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     const Outcome menu = menuShortcut(key, shift);
@@ -67,12 +59,6 @@ EditorKeys::Outcome EditorKeys::menuShortcut(int key, Qt::KeyboardModifiers shif
         return runEnabled(FView.ActionFindNext) ? Outcome::Consumed : Outcome::None;
     if (plain && key == Qt::Key_F5)
         return runEnabled(FView.ActionUpdate) ? Outcome::Consumed : Outcome::None;
-    // "Linha atual", "Linha 1" … "Linha 9" of the SQL editor's menu.
-    if (ctrl && isDigit(key) && memoSqlHasFocus()) {
-        if (FHooks.ExecRow)
-            FHooks.ExecRow(key - Qt::Key_0);
-        return Outcome::Consumed;
-    }
     return Outcome::None;
 }
 
@@ -96,6 +82,8 @@ EditorKeys::Outcome EditorKeys::windowKey(int key, Qt::KeyboardModifiers shift)
     } else if (ctrl && isDigit(key)) {
         if (FHooks.ExecRow)
             FHooks.ExecRow(key - Qt::Key_0);
+        // Also the SQL editor menu's shortcuts; and an editor would type the digit.
+        return Outcome::Consumed;
     } else {
         return Outcome::None;
     }

@@ -6,13 +6,11 @@
 class QAction;
 class QListWidget;
 class QWidget;
-class QsciScintilla;
 
 // The main window's controls and commands the window shortcuts reach.
 struct EditorKeysView
 {
     QWidget* window = nullptr; // keys pressed in this window only, not in its dialogs
-    QsciScintilla* MemoSql = nullptr; // owner of the Ctrl+0 … Ctrl+9 menu items
     QListWidget* ListTables = nullptr;
     QAction* ActionExecute = nullptr;
     QAction* ActionDetails = nullptr;
@@ -25,7 +23,7 @@ struct EditorKeysView
 struct EditorKeysHooks
 {
     std::function<void(bool cima)> LocalizaPalavraCursor;
-    std::function<void(int line)> ExecRow;   // 0: the caret line of MemoSql
+    std::function<void(int line)> ExecRow; // 0: the caret line of MemoSql
     std::function<void()> ListTablesClick;
 };
 
@@ -39,7 +37,7 @@ public:
     enum class Outcome {
         None,     // not a key of the window
         PassOn,   // handled; the focused control gets the key as well
-        Consumed, // a menu shortcut: the key ends here
+        Consumed, // a menu shortcut, or a line to run: the key ends here
     };
 
     EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* parent = nullptr);
@@ -56,7 +54,6 @@ private:
     Outcome menuShortcut(int key, Qt::KeyboardModifiers shift);
     Outcome windowKey(int key, Qt::KeyboardModifiers shift);
     bool inWindow(QObject* object) const;
-    bool memoSqlHasFocus() const;
     void moveInTables(int step);
 
     EditorKeysView FView;

@@ -41,8 +41,8 @@ void apply(QsciScintilla& editor, Strings strings)
     lexer->setColor(text, -1);
     lexer->setPaper(paper, -1);
     for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
-                      QsciLexerSQL::PlusComment, QsciLexerSQL::CommentLineHash, QsciLexerSQL::CommentDocKeyword,
-                      QsciLexerSQL::CommentDocKeywordError}) {
+                      QsciLexerSQL::PlusComment, QsciLexerSQL::CommentLineHash,
+                      QsciLexerSQL::CommentDocKeyword, QsciLexerSQL::CommentDocKeywordError}) {
         lexer->setColor(Olive, style);
         lexer->setFont(italic, style);
     }

@@ -10,10 +10,12 @@
 EditorStatus::EditorStatus(EditorStatusView view, QObject* parent) : QObject(parent), FView(view)
 {
     connect(FView.MemoSql, &QsciScintilla::cursorPositionChanged, this, &EditorStatus::MemoSqlChangeStatus);
-    connect(FView.MemoScript, &QsciScintilla::cursorPositionChanged, this, &EditorStatus::MemoScriptChangeStatus);
+    connect(FView.MemoScript, &QsciScintilla::cursorPositionChanged, this,
+            &EditorStatus::MemoScriptChangeStatus);
     connect(FView.MemoMetadata, &QsciScintilla::cursorPositionChanged, this,
             &EditorStatus::MemoMetadataGeralChangeStatus);
-    connect(FView.PageControlScript, &QTabWidget::currentChanged, this, &EditorStatus::PageControlScriptChange);
+    connect(FView.PageControlScript, &QTabWidget::currentChanged, this,
+            &EditorStatus::PageControlScriptChange);
 }
 
 void EditorStatus::showPosition(const QsciScintilla& editor)

@@ -25,7 +25,8 @@ QString decodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                          : QStringConverter::Utf16BE);
         return utf16(bytes.mid(2));
     }
     QStringDecoder utf8(QStringConverter::Utf8);
@@ -69,12 +70,14 @@ void write(const QString& path, const QStringList& lines)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw EditorFileError(QStringLiteral("The folder %1 could not be created.").arg(folder).toStdString());
+        throw EditorFileError(
+            QStringLiteral("The folder %1 could not be created.").arg(folder).toStdString());
     QSaveFile file(path);
     const QByteArray bytes = encode(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EditorFileError(
-            QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()).toStdString());
+        throw EditorFileError(QStringLiteral("The file %1 could not be written: %2")
+                                  .arg(path, file.errorString())
+                                  .toStdString());
 }
 
 } // namespace EditorTextFile

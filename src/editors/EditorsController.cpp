@@ -24,8 +24,8 @@ EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prom
                              QStringLiteral("BtnNewSql")},
                             this);
     FBarScript = new EditorBar(store, FView.SpeedBarScript, FView.MemoScript,
-                               {QStringLiteral("SpeedButtonScript"), folder + QStringLiteral("TarnwickScript"),
-                                QStringLiteral("BtnNewScript")},
+                               {QStringLiteral("SpeedButtonScript"),
+                                folder + QStringLiteral("TarnwickScript"), QStringLiteral("BtnNewScript")},
                                this);
     FCommandsSql = new EditorBarCommands(*FBarSql, prompt, EditorBarCommandNames::sql(), this);
     FCommandsScript = new EditorBarCommands(*FBarScript, prompt, EditorBarCommandNames::script(), this);
@@ -41,7 +41,7 @@ EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prom
     connect(FBarScript, &EditorBar::shown, FStatus, &EditorStatus::MemoScriptChangeStatus);
 
     FFinder = std::make_unique<WordFinder>(*FView.MemoSql, dm.cdsSetFind);
-    FKeys = new EditorKeys({FView.window, FView.MemoSql, FView.ListTables, FView.ActionExecute, FView.ActionDetails,
+    FKeys = new EditorKeys({FView.window, FView.ListTables, FView.ActionExecute, FView.ActionDetails,
                             FView.ActionFind, FView.ActionFindNext, FView.ActionUpdate},
                            {}, this);
     setHooks({});
@@ -51,13 +51,15 @@ EditorsController::~EditorsController() = default;
 
 QString EditorsController::defaultDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tarnwick");
 }
 
 void EditorsController::setHooks(EditorsHooks hooks)
 {
     FHooks = std::move(hooks);
-    FKeys->setHooks({[this](bool cima) { LocalizaPalavraCursor(cima); }, FHooks.ExecRow, FHooks.ListTablesClick});
+    FKeys->setHooks(
+        {[this](bool cima) { LocalizaPalavraCursor(cima); }, FHooks.ExecRow, FHooks.ListTablesClick});
 }
 
 void EditorsController::LoadScript()

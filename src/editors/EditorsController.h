@@ -82,7 +82,10 @@ public:
     void SaveSpeedBarScript() { FBarScript->SaveSpeedBar(); }
 
     void SpeedBtnCreateSql(const QString& SQLName, int Index) { FBarSql->SpeedBtnCreate(SQLName, Index); }
-    void SpeedBtnCreateScript(const QString& SQLName, int Index) { FBarScript->SpeedBtnCreate(SQLName, Index); }
+    void SpeedBtnCreateScript(const QString& SQLName, int Index)
+    {
+        FBarScript->SpeedBtnCreate(SQLName, Index);
+    }
     void LoadSQLSql() { FBarSql->LoadSQL(); }
     void LoadSQLScript() { FBarScript->LoadSQL(); }
     void SaveSQLSql() { FBarSql->SaveSQL(); }
@@ -105,8 +108,8 @@ public:
     EditorBarCommands& commandsSql() { return *FCommandsSql; }
     EditorBarCommands& commandsScript() { return *FCommandsScript; }
 
-    // The caret line of MemoSql, from 1 (FRow).
-    int FRow() const { return FStatus->row(); }
+    // FRow: the caret line of MemoSql, from 1; running the caret line needs it.
+    int row() const { return FStatus->row(); }
     void MemoSqlChangeStatus() { FStatus->MemoSqlChangeStatus(); }
     void MemoScriptChangeStatus() { FStatus->MemoScriptChangeStatus(); }
     void MemoMetadataGeralChangeStatus() { FStatus->MemoMetadataGeralChangeStatus(); }

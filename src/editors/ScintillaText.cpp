@@ -66,7 +66,8 @@ LineColumn lineColumn(const QsciScintilla& editor, int position)
 {
     LineColumn at;
     at.line = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
-    const int start = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, at.line));
+    const int start =
+        static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, at.line));
     const QString text = lineText(editor, at.line);
     const QByteArray bytes = editor.isUtf8() ? text.toUtf8() : text.toLatin1();
     const QByteArray before = bytes.left(position - start);

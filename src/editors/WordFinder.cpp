@@ -36,7 +36,8 @@ void WordFinder::LocalizaPalavraCursor(bool cima)
     DoFindProxAnt(!cima, text, FMemoSql, FSetFind);
 }
 
-bool WordFinder::DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor, TMemTable& PesqPosicao)
+bool WordFinder::DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor,
+                               TMemTable& PesqPosicao)
 {
     const QStringList lines = ScintillaText::lines(PesqEditor);
     const ScintillaText::LineColumn start =

@@ -15,7 +15,7 @@ class TextCodec;
 class Transaction;
 
 // One attachment to a database: a file path (embedded), host:path or host/port:path.
-// Transactions and statements made on a connection must not outlive it.
+// A connection and the transactions and statements made on it belong to one thread.
 class Connection
 {
 public:

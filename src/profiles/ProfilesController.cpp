@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QWidget>
 
 namespace {
 
@@ -152,7 +153,7 @@ void ProfilesController::ConnectDB(const QString& db)
             FDm.IBTransaction.start();
             if (FHooks.readCatalog)
                 FHooks.readCatalog();
-            FView.ActionExecute->setEnabled(true);
+            FView.BtnExecute->setEnabled(true);
         } catch (const std::exception&) {
             // A failed catalog read closes the connection without a message.
             if (FDm.IBTransaction.isActive())
@@ -182,8 +183,8 @@ bool ProfilesController::DisconnectDB()
         FHooks.clearCatalog();
     if (FView.PageControlConsultas)
         FView.PageControlConsultas->setCurrentIndex(0);
-    FView.ActionCommit->setEnabled(false);
-    FView.ActionRollback->setEnabled(false);
+    FView.BtnCommit->setEnabled(false);
+    FView.BtnRollback->setEnabled(false);
     FDm.disconnect();
     showDisconnected();
     return true;

@@ -22,9 +22,10 @@ struct ConnectionView
     QLabel* LabelDBString = nullptr;
     QMenu* PopupDB = nullptr;
     QAction* ActionUpdate = nullptr;
-    QAction* ActionExecute = nullptr;
-    QAction* ActionCommit = nullptr;
-    QAction* ActionRollback = nullptr;
+    // Only the buttons follow the connection; their menu entries stay enabled.
+    QWidget* BtnExecute = nullptr;
+    QWidget* BtnCommit = nullptr;
+    QWidget* BtnRollback = nullptr;
     QTabWidget* PageControlConsultas = nullptr;
 };
 

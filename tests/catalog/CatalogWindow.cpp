@@ -39,7 +39,8 @@ CatalogWindow::CatalogWindow()
     v.TabSheetStoredProcedures = page(v.PageControlPrincipal, QStringLiteral("Stored Procedures"));
     QLayout* tables = v.TabSheetTables->layout();
     v.comboFilter = new QComboBox;
-    v.comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"), QStringLiteral("Filter on the Tables (contem)"),
+    v.comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
+                             QStringLiteral("Filter on the Tables (contem)"),
                              QStringLiteral("Filter on the Field")});
     v.EditFilter = new QLineEdit;
     v.LabelTables = new QLabel;

@@ -15,10 +15,11 @@
 
 namespace {
 
-const QStringList kIdentifiers{"BOLETOS==BOLETOS",          "CLIENTES==CLIENTES", "EXPEDICAO==EXPEDICAO",
-                               "\"Order Items\"==Order Items", "PEDIDOS==PEDIDOS",   "V_CLIENTES==V_CLIENTES"};
-const QStringList kClientesTemplates{"Integer==ID==ID", "VarChar (60)==NOME==NOME", "VarChar (60)==CIDADE==CIDADE",
-                                     "Integer==CODIGO==CODIGO"};
+const QStringList kIdentifiers{"BOLETOS==BOLETOS",     "CLIENTES==CLIENTES",
+                               "EXPEDICAO==EXPEDICAO", "\"Order Items\"==Order Items",
+                               "PEDIDOS==PEDIDOS",     "V_CLIENTES==V_CLIENTES"};
+const QStringList kClientesTemplates{"Integer==ID==ID", "VarChar (60)==NOME==NOME",
+                                     "VarChar (60)==CIDADE==CIDADE", "Integer==CODIGO==CODIGO"};
 
 } // namespace
 
@@ -197,9 +198,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("listed");
-        QTest::newRow("exact, case ignored") << "select integer" << "select ID" << 0;
-        QTest::newRow("no match lists all") << "select zz" << "select zz" << 4;
-        QTest::newRow("no word lists all") << "select " << "select " << 4;
+        QTest::newRow("exact, case ignored") << "select integer"
+                                             << "select ID" << 0;
+        QTest::newRow("no match lists all") << "select zz"
+                                            << "select zz" << 4;
+        QTest::newRow("no word lists all") << "select "
+                                           << "select " << 4;
     }
     void ctrlJAppliesAnExactMatchAtOnce()
     {

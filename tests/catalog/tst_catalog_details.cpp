@@ -91,11 +91,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("notNull");
-        QTest::newRow("NOT NULL integer") << "DM_CODIGO" << "Integer" << "4" << "Ok";
-        QTest::newRow("varchar(60)") << "DM_NOME" << "VarChar" << "60" << "";
+        QTest::newRow("NOT NULL integer") << "DM_CODIGO"
+                                          << "Integer"
+                                          << "4"
+                                          << "Ok";
+        QTest::newRow("varchar(60)") << "DM_NOME"
+                                     << "VarChar"
+                                     << "60"
+                                     << "";
         // The catalog's name padded to its width, cut to the field's 20 characters.
-        QTest::newRow("double keeps the catalog name") << "DM_VALOR" << padded(QStringLiteral("DOUBLE"), 20) << "8"
-                                                       << "";
+        QTest::newRow("double keeps the catalog name")
+            << "DM_VALOR" << padded(QStringLiteral("DOUBLE"), 20) << "8"
+            << "";
     }
     void domains()
     {
@@ -107,7 +114,8 @@ private slots:
         CatalogDetails(*FDm, FStats).GetDetails();
         TMemTable& t = FDm->cdsDomains;
         QCOMPARE(column(t, QStringLiteral("DbName")),
-                 (QStringList{QStringLiteral("DM_CODIGO"), QStringLiteral("DM_NOME"), QStringLiteral("DM_VALOR")}));
+                 (QStringList{QStringLiteral("DM_CODIGO"), QStringLiteral("DM_NOME"),
+                              QStringLiteral("DM_VALOR")}));
         QVERIFY(t.locate(QStringLiteral("DbName"), name));
         QCOMPARE(t.asString(QStringLiteral("DbType")), type);
         QCOMPARE(t.asString(QStringLiteral("DbSize")), size);
@@ -122,7 +130,8 @@ private slots:
         TMemTable& t = FDm->cdsGenerators;
         // Names as read, padding included; RDB$ and SQL$ ones are left out.
         QCOMPARE(column(t, QStringLiteral("DbName")),
-                 (QStringList{padded(QStringLiteral("GEN_CLIENTES"), 31), padded(QStringLiteral("GEN_PEDIDOS"), 31),
+                 (QStringList{padded(QStringLiteral("GEN_CLIENTES"), 31),
+                              padded(QStringLiteral("GEN_PEDIDOS"), 31),
                               padded(QStringLiteral("MixedCase_Gen"), 31)}));
         const int value = t.fieldIndex(QStringLiteral("DbValue"));
         QCOMPARE(t.valueAt(0, value).toLongLong(), Q_INT64_C(5000000000));

@@ -91,11 +91,12 @@ private slots:
                                               << QStringList{"ID|Dm_codigo|4|Ok|Ok", "NOME|VarChar|60||",
                                                              // the domain's null mark, not the column's own
                                                              "CIDADE|Dm_nome|60||", "CODIGO|Integer|4||"};
-        QTest::newRow("two-column key, unique index") << "PEDIDOS"
-                                                      << QStringList{"NUMERO|Integer|4|Ok|Ok", "ITEM|SmallInt|2|Ok|Ok",
-                                                                     "CODIGO|Integer|4||", "CLIENTE_ID|Integer|4||",
-                                                                     "TOTAL|Dm_valor|8||"};
-        QTest::newRow("delimited names") << "Order Items" << QStringList{"Line No|Integer|4|Ok|Ok", "QTY|Integer|4||"};
+        QTest::newRow("two-column key, unique index")
+            << "PEDIDOS"
+            << QStringList{"NUMERO|Integer|4|Ok|Ok", "ITEM|SmallInt|2|Ok|Ok", "CODIGO|Integer|4||",
+                           "CLIENTE_ID|Integer|4||", "TOTAL|Dm_valor|8||"};
+        QTest::newRow("delimited names")
+            << "Order Items" << QStringList{"Line No|Integer|4|Ok|Ok", "QTY|Integer|4||"};
         QTest::newRow("no such table") << "NO_SUCH_TABLE" << QStringList{};
     }
     void columns()
@@ -126,7 +127,8 @@ private slots:
         QTest::newRow("triggers, procedure, expression index")
             << "PEDIDOS"
             << QStringList{"IX_PEDIDOS_EXPR (Expression index): [NUMERO]", "PR_TOTAL (Procedure): [TOTAL]",
-                           "TR_PEDIDOS_A (Trigger): [ITEM],[NUMERO]", "TR_PEDIDOS_B (Trigger): [CODIGO],[TOTAL]"};
+                           "TR_PEDIDOS_A (Trigger): [ITEM],[NUMERO]",
+                           "TR_PEDIDOS_B (Trigger): [CODIGO],[TOTAL]"};
         QTest::newRow("view") << "CLIENTES" << QStringList{"V_CLIENTES (View): [ID],[NOME]"};
         QTest::newRow("function has no suffix") << "EXPEDICAO" << QStringList{"F_CONTA: [CODIGO]"};
     }
@@ -159,7 +161,8 @@ private slots:
         controller().GetStructures(QStringLiteral("CLIENTES"), TDestination::deTemplates);
         QCOMPARE(rowsOf(FWin->dm.cdsStructures), grid);
         QCOMPARE(treeOf(panel().TreeIndexes), indexes);
-        QCOMPARE(treeOf(panel().TreeDependencies), QStringList{QStringLiteral("V_CLIENTES (View): [ID],[NOME]")});
+        QCOMPARE(treeOf(panel().TreeDependencies),
+                 QStringList{QStringLiteral("V_CLIENTES (View): [ID],[NOME]")});
     }
 
     void oneKeyQueryPerColumn()

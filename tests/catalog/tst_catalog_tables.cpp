@@ -47,10 +47,7 @@ class TestCatalogTables : public QObject
         view().EditFilter->setText(text);
         view().InternalTables1->setChecked(internal);
     }
-    QRect itemRect(int row)
-    {
-        return view().ListTables->visualItemRect(view().ListTables->item(row));
-    }
+    QRect itemRect(int row) { return view().ListTables->visualItemRect(view().ListTables->item(row)); }
 
 private slots:
     void initTestCase()
@@ -81,15 +78,20 @@ private slots:
         QTest::newRow("contains, ;") << 1 << ";" << QStringList{};
         QTest::newRow("begins, blanks") << 0 << "   " << kAllTables;
         QTest::newRow("contains, blanks") << 1 << "   " << QStringList{};
-        QTest::newRow("begins, two words") << 0 << "cli;ped" << QStringList{"<b>cli</b>entes", "<b>ped</b>idos"};
-        QTest::newRow("begins, upper case typed") << 0 << "CLI;PED" << QStringList{"<b>cli</b>entes", "<b>ped</b>idos"};
+        QTest::newRow("begins, two words")
+            << 0 << "cli;ped" << QStringList{"<b>cli</b>entes", "<b>ped</b>idos"};
+        QTest::newRow("begins, upper case typed")
+            << 0 << "CLI;PED" << QStringList{"<b>cli</b>entes", "<b>ped</b>idos"};
         QTest::newRow("contains, inside") << 1 << "ped" << QStringList{"ex<b>ped</b>icao", "<b>ped</b>idos"};
-        QTest::newRow("contains, view too") << 1 << "cli" << QStringList{"<b>cli</b>entes", "v_<b>cli</b>entes"};
+        QTest::newRow("contains, view too")
+            << 1 << "cli" << QStringList{"<b>cli</b>entes", "v_<b>cli</b>entes"};
         QTest::newRow("begins, b unmarked") << 0 << "b" << QStringList{"boletos"};
         QTest::newRow("begins, B unmarked") << 0 << "B" << QStringList{"boletos"};
-        QTest::newRow("contains, b unmarked") << 1 << "b;ped" << QStringList{"boletos", "ex<b>ped</b>icao", "<b>ped</b>idos"};
+        QTest::newRow("contains, b unmarked")
+            << 1 << "b;ped" << QStringList{"boletos", "ex<b>ped</b>icao", "<b>ped</b>idos"};
         // By the column's position: first column first.
-        QTest::newRow("field, by position") << 2 << "codigo" << QStringList{"expedicao", "pedidos", "clientes"};
+        QTest::newRow("field, by position")
+            << 2 << "codigo" << QStringList{"expedicao", "pedidos", "clientes"};
         QTest::newRow("field, longer than any name") << 2 << QString(40, QLatin1Char('x')) << QStringList{};
         QTest::newRow("field, quote in text") << 2 << "o'x" << QStringList{};
         QTest::newRow("begins, delimited") << 0 << "order" << QStringList{"<b>order</b> items"};
@@ -114,8 +116,10 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("regular, lower case as listed") << "bol" << "Select * from boletos;";
-        QTest::newRow("delimited") << "order" << "Select * from \"Order Items\";";
+        QTest::newRow("regular, lower case as listed") << "bol"
+                                                       << "Select * from boletos;";
+        QTest::newRow("delimited") << "order"
+                                   << "Select * from \"Order Items\";";
     }
     void oneTableOpensItsRows()
     {
@@ -134,9 +138,12 @@ private slots:
         QTest::addColumn<bool>("internal");
         QTest::addColumn<QString>("present");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("switch off") << 0 << "" << false << "clientes" << "rdb$relations";
-        QTest::newRow("switch on") << 0 << "" << true << "rdb$relations" << "";
-        QTest::newRow("switch on, marked") << 0 << "rdb$rel" << true << "<b>rdb$rel</b>ations" << "clientes";
+        QTest::newRow("switch off") << 0 << "" << false << "clientes"
+                                    << "rdb$relations";
+        QTest::newRow("switch on") << 0 << "" << true << "rdb$relations"
+                                   << "";
+        QTest::newRow("switch on, marked") << 0 << "rdb$rel" << true << "<b>rdb$rel</b>ations"
+                                           << "clientes";
         QTest::newRow("field ignores the switch") << 2 << "rdb$relation_name" << false << "rdb$relations"
                                                   << "clientes";
     }
@@ -233,8 +240,9 @@ private slots:
         controller().ListTablesDblClick();
         view().ListTables->setCurrentRow(1);
         controller().ListTablesDblClick();
-        QCOMPARE(view().MemoSql->text(), QStringLiteral("select 1 from rdb$database\nSelect * from clientes;\n"
-                                                        "Select * from \"Order Items\";"));
+        QCOMPARE(view().MemoSql->text(),
+                 QStringLiteral("select 1 from rdb$database\nSelect * from clientes;\n"
+                                "Select * from \"Order Items\";"));
         QVERIFY(FWin->executed.isEmpty());
         view().ListTables->setCurrentRow(-1);
         controller().ListTablesDblClick();
@@ -254,13 +262,14 @@ private slots:
         QVERIFY(clear);
         QCOMPARE(clear->actions().size(), 1);
         QCOMPARE(clear->actions().first(), controller().Limparosdadosdatabela1());
-        QCOMPARE(controller().Limparosdadosdatabela1()->text(), QStringLiteral("Limpar os dados da tabela atual"));
+        QCOMPARE(controller().Limparosdadosdatabela1()->text(),
+                 QStringLiteral("Limpar os dados da tabela atual"));
 
         setFilter(1, QStringLiteral("pedid"));
         controller().UpdateTables(); // one table: opened once already
         actionNamed(menu, QStringLiteral("Open"))->trigger();
-        QCOMPARE(FWin->executed,
-                 (QStringList{QStringLiteral("Select * from pedidos;"), QStringLiteral("Select * from pedidos;")}));
+        QCOMPARE(FWin->executed, (QStringList{QStringLiteral("Select * from pedidos;"),
+                                              QStringLiteral("Select * from pedidos;")}));
     }
 
     void restoreSelection_data()
@@ -268,9 +277,15 @@ private slots:
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("case ignored") << "PEDIDOS" << "pedidos" << "PEDIDOS";
-        QTest::newRow("not listed: the first") << "GONE" << "boletos" << "BOLETOS";
-        QTest::newRow("bare name of a delimited table") << "orderitems" << "order items" << "Order Items";
+        QTest::newRow("case ignored") << "PEDIDOS"
+                                      << "pedidos"
+                                      << "PEDIDOS";
+        QTest::newRow("not listed: the first") << "GONE"
+                                               << "boletos"
+                                               << "BOLETOS";
+        QTest::newRow("bare name of a delimited table") << "orderitems"
+                                                        << "order items"
+                                                        << "Order Items";
     }
     void restoreSelection()
     {
@@ -295,6 +310,16 @@ private slots:
         QVERIFY(list->count() > 30);
         QCOMPARE(FWin->currentItemText(), QStringLiteral("rdb$relations"));
         QCOMPARE(list->indexAt(QPoint(1, 1)).row(), 10);
+    }
+
+    void restoreBeforeTheWindowShows()
+    {
+        // Start-up restores while the main window is still being created.
+        setFilter(0, QString(), true);
+        controller().restoreSelection(QStringLiteral("rdb$relations"), 10);
+        FWin->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWin->window));
+        QCOMPARE(view().ListTables->indexAt(QPoint(1, 1)).row(), 10);
     }
 
     void restoreOnAnEmptyList()

@@ -42,18 +42,29 @@ void TestCatalogText::fieldTypeName_data()
     QTest::addColumn<QString>("shown");
     const QString pad(22, QLatin1Char(' '));
     QTest::newRow("varying padded") << QStringLiteral("VARYING") + pad << "VarChar";
-    QTest::newRow("text") << "TEXT" << "Char";
-    QTest::newRow("long") << "LONG" << "Integer";
-    QTest::newRow("short") << "SHORT" << "SmallInt";
-    QTest::newRow("int64") << "INT64" << "Numeric";
-    QTest::newRow("date") << "DATE" << "Date";
-    QTest::newRow("time") << "TIME" << "Time";
-    QTest::newRow("timestamp") << "TIMESTAMP" << "TimesTamp";
-    QTest::newRow("blob leading blank") << " BLOB " << "Memo";
+    QTest::newRow("text") << "TEXT"
+                          << "Char";
+    QTest::newRow("long") << "LONG"
+                          << "Integer";
+    QTest::newRow("short") << "SHORT"
+                           << "SmallInt";
+    QTest::newRow("int64") << "INT64"
+                           << "Numeric";
+    QTest::newRow("date") << "DATE"
+                          << "Date";
+    QTest::newRow("time") << "TIME"
+                          << "Time";
+    QTest::newRow("timestamp") << "TIMESTAMP"
+                               << "TimesTamp";
+    QTest::newRow("blob leading blank") << " BLOB "
+                                        << "Memo";
     QTest::newRow("double keeps padding") << QStringLiteral("DOUBLE") + pad << QStringLiteral("DOUBLE") + pad;
-    QTest::newRow("quad as read") << "QUAD  " << "QUAD  ";
-    QTest::newRow("case counts") << "varying" << "varying";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("quad as read") << "QUAD  "
+                                  << "QUAD  ";
+    QTest::newRow("case counts") << "varying"
+                                 << "varying";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCatalogText::fieldTypeName()
@@ -111,15 +122,23 @@ void TestCatalogText::tableMatchesFilter_data()
     QTest::addColumn<bool>("passes");
     const QString clientes = QStringLiteral("CLIENTES") + QString(23, QLatin1Char(' '));
     QTest::newRow("begins, first word") << clientes << "cli;ped" << 0 << true;
-    QTest::newRow("begins, second word") << "PEDIDOS" << "cli;ped" << 0 << true;
-    QTest::newRow("begins, inside only") << "EXPEDICAO" << "ped" << 0 << false;
-    QTest::newRow("begins, empty word") << "EXPEDICAO" << ";" << 0 << true;
+    QTest::newRow("begins, second word") << "PEDIDOS"
+                                         << "cli;ped" << 0 << true;
+    QTest::newRow("begins, inside only") << "EXPEDICAO"
+                                         << "ped" << 0 << false;
+    QTest::newRow("begins, empty word") << "EXPEDICAO"
+                                        << ";" << 0 << true;
     QTest::newRow("begins, padding counts") << clientes << "clientes  " << 0 << true;
-    QTest::newRow("contains") << "EXPEDICAO" << "ped" << 1 << true;
-    QTest::newRow("contains, empty word") << "EXPEDICAO" << ";" << 1 << false;
-    QTest::newRow("contains, none") << "BOLETOS" << "cli;ped" << 1 << false;
-    QTest::newRow("unicode case") << "AÇÃO" << "aç" << 0 << true;
-    QTest::newRow("longer than name") << "CLI" << "clientes" << 0 << false;
+    QTest::newRow("contains") << "EXPEDICAO"
+                              << "ped" << 1 << true;
+    QTest::newRow("contains, empty word") << "EXPEDICAO"
+                                          << ";" << 1 << false;
+    QTest::newRow("contains, none") << "BOLETOS"
+                                    << "cli;ped" << 1 << false;
+    QTest::newRow("unicode case") << "AÇÃO"
+                                  << "aç" << 0 << true;
+    QTest::newRow("longer than name") << "CLI"
+                                      << "clientes" << 0 << false;
 }
 
 void TestCatalogText::tableMatchesFilter()
@@ -136,17 +155,39 @@ void TestCatalogText::markUpTableName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("marked");
-    QTest::newRow("first word, typed case") << "CLIENTES" << "cli;ped" << "<b>cli</b>ENTES";
-    QTest::newRow("second word") << "PEDIDOS" << "cli;ped" << "<b>ped</b>IDOS";
-    QTest::newRow("inside") << "EXPEDICAO" << "ped" << "EX<b>ped</b>ICAO";
-    QTest::newRow("first occurrence only") << "ABAB" << "ab" << "<b>ab</b>AB";
-    QTest::newRow("b never marked") << "BOLETOS" << "b" << "BOLETOS";
-    QTest::newRow("B never marked") << "BOLETOS" << "x;B" << "BOLETOS";
-    QTest::newRow("empty word") << "BOLETOS" << ";" << "BOLETOS";
-    QTest::newRow("absent word") << "BOLETOS" << "zz" << "BOLETOS";
-    QTest::newRow("later word after blank") << "Order Items" << "ord;Items" << "<b>ord</b>er<b> Items</b>";
-    QTest::newRow("later word, blank case differs") << "Order Items" << "x;items" << "Order <b>items</b>";
-    QTest::newRow("two words on one name") << "CLIENTES" << "cli;tes" << "<b>cli</b>EN<b>tes</b>";
+    QTest::newRow("first word, typed case") << "CLIENTES"
+                                            << "cli;ped"
+                                            << "<b>cli</b>ENTES";
+    QTest::newRow("second word") << "PEDIDOS"
+                                 << "cli;ped"
+                                 << "<b>ped</b>IDOS";
+    QTest::newRow("inside") << "EXPEDICAO"
+                            << "ped"
+                            << "EX<b>ped</b>ICAO";
+    QTest::newRow("first occurrence only") << "ABAB"
+                                           << "ab"
+                                           << "<b>ab</b>AB";
+    QTest::newRow("b never marked") << "BOLETOS"
+                                    << "b"
+                                    << "BOLETOS";
+    QTest::newRow("B never marked") << "BOLETOS"
+                                    << "x;B"
+                                    << "BOLETOS";
+    QTest::newRow("empty word") << "BOLETOS"
+                                << ";"
+                                << "BOLETOS";
+    QTest::newRow("absent word") << "BOLETOS"
+                                 << "zz"
+                                 << "BOLETOS";
+    QTest::newRow("later word after blank") << "Order Items"
+                                            << "ord;Items"
+                                            << "<b>ord</b>er<b> Items</b>";
+    QTest::newRow("later word, blank case differs") << "Order Items"
+                                                    << "x;items"
+                                                    << "Order <b>items</b>";
+    QTest::newRow("two words on one name") << "CLIENTES"
+                                           << "cli;tes"
+                                           << "<b>cli</b>EN<b>tes</b>";
 }
 
 void TestCatalogText::markUpTableName()
@@ -163,8 +204,14 @@ void TestCatalogText::itemTextRoundTrip_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("bare");
-    QTest::newRow("lowered as a whole") << "CLIENTES" << "CLI" << "<b>cli</b>entes" << "clientes";
-    QTest::newRow("blanks leave the bare name") << "Order Items" << "" << "order items" << "orderitems";
+    QTest::newRow("lowered as a whole") << "CLIENTES"
+                                        << "CLI"
+                                        << "<b>cli</b>entes"
+                                        << "clientes";
+    QTest::newRow("blanks leave the bare name") << "Order Items"
+                                                << ""
+                                                << "order items"
+                                                << "orderitems";
 }
 
 void TestCatalogText::itemTextRoundTrip()
@@ -214,10 +261,14 @@ void TestCatalogText::domainCaption_data()
 {
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("upper") << "DM_CODIGO" << "Dm_codigo";
-    QTest::newRow("lower start") << "dm_x" << "Dm_x";
-    QTest::newRow("non-ascii kept") << "ÇODIGO" << "Çodigo";
-    QTest::newRow("one letter") << "d" << "D";
+    QTest::newRow("upper") << "DM_CODIGO"
+                           << "Dm_codigo";
+    QTest::newRow("lower start") << "dm_x"
+                                 << "Dm_x";
+    QTest::newRow("non-ascii kept") << "ÇODIGO"
+                                    << "Çodigo";
+    QTest::newRow("one letter") << "d"
+                                << "D";
 }
 
 void TestCatalogText::domainCaption()

@@ -24,8 +24,13 @@ TempHome::TempHome() : FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldData(qgetenv(
 
 TempHome::~TempHome()
 {
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    qputenv("XDG_DATA_HOME", FOldData);
+    for (const auto& [name, old] :
+         {std::pair{"XDG_CONFIG_HOME", FOldConfig}, std::pair{"XDG_DATA_HOME", FOldData}}) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    }
 }
 
 QString TempHome::dataFolder() const
@@ -210,7 +215,8 @@ QStringList captions(SettingsStore& store, const QString& key)
 {
     QStringList names;
     SettingsHandle reg(store);
-    for (int k = 0; reg.openKey(Root + key + QStringLiteral("\\%1").arg(k, 2, 10, QLatin1Char('0')), false); ++k)
+    for (int k = 0; reg.openKey(Root + key + QStringLiteral("\\%1").arg(k, 2, 10, QLatin1Char('0')), false);
+         ++k)
         names << (reg.valueExists(QStringLiteral("Caption")) ? reg.readString(QStringLiteral("Caption"))
                                                              : QStringLiteral("(no caption)"));
     return names;
@@ -248,7 +254,8 @@ bool keyExists(SettingsStore& store, const QString& path)
     return reg.keyExists(Root + path);
 }
 
-void seedBar(SettingsStore& store, const QString& key, const Subkeys& subkeys, std::optional<int> defaultValue)
+void seedBar(SettingsStore& store, const QString& key, const Subkeys& subkeys,
+             std::optional<int> defaultValue)
 {
     SettingsHandle reg(store);
     reg.openKey(Root, true);

@@ -103,7 +103,8 @@ bool keyExists(SettingsStore& store, const QString& path);
 
 // A stored bar: subkey name → caption (nullopt: a subkey without "Caption").
 using Subkeys = std::map<QString, std::optional<QString>>;
-void seedBar(SettingsStore& store, const QString& key, const Subkeys& subkeys, std::optional<int> defaultValue);
+void seedBar(SettingsStore& store, const QString& key, const Subkeys& subkeys,
+             std::optional<int> defaultValue);
 void seedValues(SettingsStore& store, const QString& path, const std::map<QString, QString>& values);
 
 } // namespace StoreView

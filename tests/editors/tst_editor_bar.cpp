@@ -1,13 +1,15 @@
 // The named editors on their bars: loading, switching, saving, and the bar commands, against the
 // real settings file and text files in a temporary home.
-#include "EditorsFixture.h"
 #include "EditorTextFile.h"
+#include "EditorsFixture.h"
 #include "InputBox.h"
 #include "QtPrompt.h"
 #include "ScintillaText.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,7 +47,8 @@ std::unique_ptr<EditorsWindow> openBar(TempHome& home, const QStringList& captio
         Subkeys subkeys;
         for (int i = 0; i < captions.size(); ++i) {
             subkeys[QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))] = captions.at(i);
-            home.writeRaw(fileName(i), EditorTextFile::encode(textOf(captions.at(i)).split(QLatin1Char('\n'))));
+            home.writeRaw(fileName(i),
+                          EditorTextFile::encode(textOf(captions.at(i)).split(QLatin1Char('\n'))));
         }
         StoreView::seedBar(store, SqlKey, subkeys, current);
     }
@@ -97,8 +100,8 @@ bool dragAccepted(QWidget* target, const QMimeData* data, const QPoint& pos)
     return dragTo(target, data, pos, false);
 }
 
-void mouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons held,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void mouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+           Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, modifiers);
     QCoreApplication::sendEvent(target, &event);
@@ -158,7 +161,8 @@ private slots:
         QTest::addColumn<int>("storedDefault");
 
         QTest::newRow("A, B, C with B current") << QString() << QString() << QStringList{"A", "B", "C"} << 1;
-        QTest::newRow("B dragged before A") << "B" << "A" << QStringList{"B", "A", "C"} << 0;
+        QTest::newRow("B dragged before A") << "B"
+                                            << "A" << QStringList{"B", "A", "C"} << 0;
         QTest::newRow("B dragged to the end") << "B" << QString() << QStringList{"A", "C", "B"} << 2;
     }
 
@@ -175,9 +179,11 @@ private slots:
             QCOMPARE(w->MemoSql->text(), textOf("B"));
             w->MemoSql->setText(QStringLiteral("edited B"));
             if (!dragged.isEmpty()) {
-                QWidget* target = droppedOn.isEmpty() ? w->SpeedBarSql : EditorsWindow::buttonOf(w->sql(), droppedOn);
+                QWidget* target =
+                    droppedOn.isEmpty() ? w->SpeedBarSql : EditorsWindow::buttonOf(w->sql(), droppedOn);
                 const QPoint at = droppedOn.isEmpty() ? QPoint(w->SpeedBarSql->width() - 3, 5) : QPoint(3, 5);
-                sendDrop(target, w->editors->commandsSql().dragData(EditorsWindow::numberOf(w->sql(), dragged)), at);
+                sendDrop(target,
+                         w->editors->commandsSql().dragData(EditorsWindow::numberOf(w->sql(), dragged)), at);
             }
             QCOMPARE(w->sql().captions(), stored);
             w->shutdown();
@@ -199,6 +205,22 @@ private slots:
         QCOMPARE(again.MemoSql->text(), QStringLiteral("edited B"));
     }
 
+    void saveGoesOnPastAFileItCannotWrite()
+    {
+        TempHome home;
+        auto w = openBar(home, {"A", "B", "C"}, 0);
+        w->MemoSql->setText(QStringLiteral("edited A"));
+        w->sql().setCaption(0, QStringLiteral("A2"));
+        QVERIFY(QFile::remove(home.textFile(fileName(1))));
+        QVERIFY(QDir().mkpath(home.textFile(fileName(1))));
+
+        QVERIFY_THROWS_EXCEPTION(EditorFileError, w->sql().SaveSpeedBar());
+        SettingsStore store;
+        QCOMPARE(StoreView::captions(store, SqlKey), (QStringList{"A2", "B", "C"}));
+        QCOMPARE(home.readText(fileName(0)), std::optional<QString>("edited A"));
+        QCOMPARE(home.readText(fileName(2)), std::optional<QString>(textOf("C")));
+    }
+
     void loadsStoredBar_data()
     {
         QTest::addColumn<Subkeys>("subkeys");
@@ -211,24 +233,24 @@ private slots:
 
         const QStringList abc{"A", "B", "C"};
         const Subkeys stored{{"00", "A"}, {"01", "B"}, {"02", "C"}};
-        QTest::newRow("gap after 01") << Subkeys{{"00", "A"}, {"01", "B"}, {"03", "D"}} << std::optional<int>(1)
-                                      << QList<int>{} << QStringList{"A", "B"} << 1 << QStringList{"A", "B"} << 1;
+        QTest::newRow("gap after 01")
+            << Subkeys{{"00", "A"}, {"01", "B"}, {"03", "D"}} << std::optional<int>(1) << QList<int>{}
+            << QStringList{"A", "B"} << 1 << QStringList{"A", "B"} << 1;
         QTest::newRow("empty caption stops reading")
             << Subkeys{{"00", "A"}, {"01", ""}, {"02", "C"}} << std::optional<int>(0) << QList<int>{}
             << QStringList{"A", ""} << 0 << QStringList{"A", ""} << 0;
-        QTest::newRow("missing caption is Main") << Subkeys{{"00", "A"}, {"01", std::nullopt}, {"02", "C"}}
-                                                 << std::optional<int>(2) << QList<int>{}
-                                                 << QStringList{"A", "Main", "C"} << 2
-                                                 << QStringList{"A", "Main", "C"} << 2;
-        QTest::newRow("default equal to the count") << stored << std::optional<int>(3) << QList<int>{} << abc << 0
-                                                    << abc << 0;
-        QTest::newRow("default far above") << stored << std::optional<int>(40) << QList<int>{} << abc << 0 << abc
-                                           << 0;
-        QTest::newRow("negative default") << stored << std::optional<int>(-1) << QList<int>{} << abc << 0 << abc
-                                          << 0;
+        QTest::newRow("missing caption is Main")
+            << Subkeys{{"00", "A"}, {"01", std::nullopt}, {"02", "C"}} << std::optional<int>(2)
+            << QList<int>{} << QStringList{"A", "Main", "C"} << 2 << QStringList{"A", "Main", "C"} << 2;
+        QTest::newRow("default equal to the count")
+            << stored << std::optional<int>(3) << QList<int>{} << abc << 0 << abc << 0;
+        QTest::newRow("default far above")
+            << stored << std::optional<int>(40) << QList<int>{} << abc << 0 << abc << 0;
+        QTest::newRow("negative default")
+            << stored << std::optional<int>(-1) << QList<int>{} << abc << 0 << abc << 0;
         QTest::newRow("no default") << stored << std::optional<int>() << QList<int>{} << abc << 0 << abc << 0;
-        QTest::newRow("missing text file") << stored << std::optional<int>(1) << QList<int>{1} << abc << 1 << abc
-                                           << 1;
+        QTest::newRow("missing text file")
+            << stored << std::optional<int>(1) << QList<int>{1} << abc << 1 << abc << 1;
     }
 
     void loadsStoredBar()
@@ -255,7 +277,8 @@ private slots:
             QCOMPARE(w.sql().captions(), loaded);
             QCOMPARE(w.sql().current(), current);
             QCOMPARE(EditorsWindow::downCaptions(w.sql()), QStringList{loaded.at(current)});
-            QCOMPARE(w.MemoSql->text(), missingFiles.contains(current) ? QString() : QStringLiteral("file %1").arg(current));
+            QCOMPARE(w.MemoSql->text(),
+                     missingFiles.contains(current) ? QString() : QStringLiteral("file %1").arg(current));
             // What is typed lands in the current editor's buffer.
             w.MemoSql->setText(QStringLiteral("typed"));
             w.shutdown();
@@ -332,7 +355,9 @@ private slots:
 
         QTest::newRow("B of A, B, C") << QString() << QString() << "B" << QStringList{"A", "C"} << "A";
         QTest::newRow("A of A, B, C") << QString() << QString() << "A" << QStringList{"B", "C"} << "B";
-        QTest::newRow("A of B, A, C after a drag") << "A" << "C" << "A" << QStringList{"B", "C"} << "B";
+        QTest::newRow("A of B, A, C after a drag") << "A"
+                                                   << "C"
+                                                   << "A" << QStringList{"B", "C"} << "B";
         QTest::newRow("C of A, B, C") << QString() << QString() << "C" << QStringList{"A", "B"} << "B";
     }
 
@@ -354,7 +379,8 @@ private slots:
         w->editors->DeleteAbaSqlClick();
 
         QCOMPARE(w->prompt.calls().size(), 1);
-        QCOMPARE(w->prompt.calls().at(0).text, QStringLiteral("Are you sure you want to delete speed button \"%1\" ?").arg(deleted));
+        QCOMPARE(w->prompt.calls().at(0).text,
+                 QStringLiteral("Are you sure you want to delete speed button \"%1\" ?").arg(deleted));
         QCOMPARE(w->sql().captions(), bar);
         QCOMPARE(w->sql().order(), (QStringList{"0", "1"}));
         QCOMPARE(w->sql().caption(w->sql().current()), current);
@@ -451,11 +477,12 @@ private slots:
 
         const QString sqlPrompt = QStringLiteral("Enter a new name for the sql \"Main\"");
         const QString scriptPrompt = QStringLiteral("Enter a new name for \"Main\"");
-        QTest::newRow("sql: new name") << false << std::optional<QString>("Report") << sqlPrompt << "Report" << true;
+        QTest::newRow("sql: new name")
+            << false << std::optional<QString>("Report") << sqlPrompt << "Report" << true;
         QTest::newRow("sql: cancel") << false << std::optional<QString>() << sqlPrompt << "Main" << true;
         QTest::newRow("sql: empty") << false << std::optional<QString>("") << sqlPrompt << "Main" << false;
-        QTest::newRow("script: new name") << true << std::optional<QString>("Nightly") << scriptPrompt << "Nightly"
-                                          << true;
+        QTest::newRow("script: new name")
+            << true << std::optional<QString>("Nightly") << scriptPrompt << "Nightly" << true;
         QTest::newRow("script: cancel") << true << std::optional<QString>() << scriptPrompt << "Main" << true;
     }
 
@@ -484,7 +511,8 @@ private slots:
         const QString key = scriptBar ? ScriptKey : SqlKey;
         const QString file = scriptBar ? QStringLiteral("TarnwickScript000.txt") : fileName(0);
         // Unsaved, the store holds only what the first load created: subkey "00" without a caption.
-        QCOMPARE(StoreView::captions(store, key), QStringList{saved ? caption : QStringLiteral("(no caption)")});
+        QCOMPARE(StoreView::captions(store, key),
+                 QStringList{saved ? caption : QStringLiteral("(no caption)")});
         QCOMPARE(home.readText(file), saved ? std::optional<QString>("edited") : std::optional<QString>());
     }
 
@@ -512,10 +540,14 @@ private slots:
         QTest::addColumn<QString>("droppedOn"); // empty: the free part of the bar
         QTest::addColumn<QStringList>("bar");
 
-        QTest::newRow("C on A") << "C" << "A" << QStringList{"C", "A", "B"};
-        QTest::newRow("A on B") << "A" << "B" << QStringList{"A", "B", "C"};
-        QTest::newRow("A on itself") << "A" << "A" << QStringList{"A", "B", "C"};
-        QTest::newRow("A on C") << "A" << "C" << QStringList{"B", "A", "C"};
+        QTest::newRow("C on A") << "C"
+                                << "A" << QStringList{"C", "A", "B"};
+        QTest::newRow("A on B") << "A"
+                                << "B" << QStringList{"A", "B", "C"};
+        QTest::newRow("A on itself") << "A"
+                                     << "A" << QStringList{"A", "B", "C"};
+        QTest::newRow("A on C") << "A"
+                                << "C" << QStringList{"B", "A", "C"};
         QTest::newRow("A on the free bar") << "A" << QString() << QStringList{"B", "C", "A"};
         QTest::newRow("C on the free bar") << "C" << QString() << QStringList{"A", "B", "C"};
     }
@@ -614,13 +646,13 @@ private slots:
         QTest::addColumn<bool>("scriptBar");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("sql") << false
-                             << QStringList{"PopupSpeedBarInsertSql", "PopupSpeedBarInsertSqlItem", "PopupSpeedBarSql",
-                                            "RenameAbaSql", "DeleteAbaSql", "UseRightbuttontomove1"};
+        QTest::newRow("sql") << false << QStringList{"PopupSpeedBarInsertSql", "PopupSpeedBarInsertSqlItem",
+                                                     "PopupSpeedBarSql",       "RenameAbaSql",
+                                                     "DeleteAbaSql",           "UseRightbuttontomove1"};
         QTest::newRow("script") << true
                                 << QStringList{"PopupSpeedBarInsertScript", "PopupSpeedBarInsertScriptItem",
-                                               "PopupSpeedBarScript", "RenameAbaScript", "deleteAbaScript",
-                                               "MenuItem4"};
+                                               "PopupSpeedBarScript",       "RenameAbaScript",
+                                               "deleteAbaScript",           "MenuItem4"};
     }
 
     void menusOfTheBars()
@@ -651,11 +683,13 @@ private slots:
         QTest::mouseClick(bar.BtnNew(), Qt::LeftButton);
         QVERIFY(insert->isVisible());
         insert->hide();
-        QContextMenuEvent onBar(QContextMenuEvent::Mouse, {bar.bar()->width() - 3, 5}, bar.bar()->mapToGlobal(QPoint(bar.bar()->width() - 3, 5)));
+        QContextMenuEvent onBar(QContextMenuEvent::Mouse, {bar.bar()->width() - 3, 5},
+                                bar.bar()->mapToGlobal(QPoint(bar.bar()->width() - 3, 5)));
         QCoreApplication::sendEvent(bar.bar(), &onBar);
         QVERIFY(insert->isVisible());
         insert->hide();
-        QContextMenuEvent onPanel(QContextMenuEvent::Mouse, {5, 5}, w->PanelParamBy->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent onPanel(QContextMenuEvent::Mouse, {5, 5},
+                                  w->PanelParamBy->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(w->PanelParamBy, &onPanel);
         QCOMPARE(insert->isVisible(), !scriptBar);
         insert->hide();

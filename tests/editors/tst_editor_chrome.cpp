@@ -26,10 +26,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("values");
 
-        QTest::newRow("three lines, second empty") << "select 1;\n\ncommit;" << QStringList{"select 1;", "", "commit;"};
+        QTest::newRow("three lines, second empty")
+            << "select 1;\n\ncommit;" << QStringList{"select 1;", "", "commit;"};
         QTest::newRow("no lines") << "" << QStringList{};
         QTest::newRow("line end at the end") << "a\n" << QStringList{"a", ""};
-        QTest::newRow("accents") << "insert into t values ('ação');" << QStringList{"insert into t values ('ação');"};
+        QTest::newRow("accents") << "insert into t values ('ação');"
+                                 << QStringList{"insert into t values ('ação');"};
     }
 
     void scriptTextIsStoredLineByLine()
@@ -64,8 +66,9 @@ private slots:
         TempHome home;
         {
             SettingsStore store;
-            StoreView::seedValues(store, ScriptKey,
-                                  {{"Line000", "first"}, {"Line001", "second"}, {"Line003", "after the gap"}});
+            StoreView::seedValues(
+                store, ScriptKey,
+                {{"Line000", "first"}, {"Line001", "second"}, {"Line003", "after the gap"}});
         }
         EditorsWindow w;
         w.editors->LoadScript();
@@ -115,7 +118,8 @@ private slots:
 
         TempHome home;
         EditorsWindow w;
-        QsciScintilla* e = QList<QsciScintilla*>{w.MemoSql, w.MemoScript, w.MemoMetadata, w.MemoInsertUpdate}.at(editor);
+        QsciScintilla* e =
+            QList<QsciScintilla*>{w.MemoSql, w.MemoScript, w.MemoMetadata, w.MemoInsertUpdate}.at(editor);
         auto* lexer = qobject_cast<QsciLexerSQL*>(e->lexer());
         QVERIFY(lexer);
         const QFont font = lexer->font(QsciLexerSQL::Default);
@@ -142,10 +146,10 @@ private slots:
         TempHome home;
         home.writeRaw(QStringLiteral("TarnwickSelect000.txt"), "éa first\r\nsecond line\r\nthird");
         EditorsWindow w;
-        QCOMPARE(w.editors->FRow(), 0);
+        QCOMPARE(w.editors->row(), 0);
         w.start();
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("1 - 1"));
-        QCOMPARE(w.editors->FRow(), 1);
+        QCOMPARE(w.editors->row(), 1);
 
         QVERIFY(w.showWithKeys());
         w.MemoSql->setFocus();
@@ -157,7 +161,7 @@ private slots:
         QTest::keyClick(w.MemoSql, Qt::Key_Down);
         QCoreApplication::processEvents();
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("2 - 3"));
-        QCOMPARE(w.editors->FRow(), 2);
+        QCOMPARE(w.editors->row(), 2);
     }
 
     void tabChangeShowsThatTabsCaret()
@@ -174,14 +178,14 @@ private slots:
 
         w.PageControlScript->setCurrentWidget(w.TabSheetScript);
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("2 - 2"));
-        QCOMPARE(w.editors->FRow(), 1); // the SQL editor's line is only taken from the SQL editor
+        QCOMPARE(w.editors->row(), 1); // the SQL editor's line is only taken from the SQL editor
         w.PageControlScript->setCurrentWidget(w.TabSheetInsertUpdate);
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("2 - 2"));
         w.PageControlScript->setCurrentWidget(w.TabSheetMetadata);
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("1 - 7"));
         w.PageControlScript->setCurrentWidget(w.TabSheetSql);
         QCOMPARE(w.LabelPosicao->text(), QStringLiteral("3 - 4"));
-        QCOMPARE(w.editors->FRow(), 3);
+        QCOMPARE(w.editors->row(), 3);
     }
 };
 

@@ -26,7 +26,8 @@ QString landing(QsciScintilla& editor, const QStringList& lines)
 {
     const int start = ScintillaText::selectionStart(editor);
     const int line = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
-    const int lineStart = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+    const int lineStart =
+        static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
     const QString before = editor.text(lineStart, start);
     const QString selected = editor.selectedText();
     const QString inLine = selected.section(QLatin1Char('\n'), 0, 0);
@@ -66,13 +67,15 @@ private slots:
         QTest::addColumn<QStringList>("landings");
 
         const QStringList idText{"select id from t1;", "where id = 2"};
-        QTest::newRow("id: down, down, up") << idText << false << QList<int>{0, 8} << "DDU" << QList<int>{7, 26}
-                                            << QStringList{"1:6:2", "1:6:2", "0:7:2"};
-        QTest::newRow("id with CR LF line ends") << idText << true << QList<int>{0, 8} << "DDU" << QList<int>{7, 26}
-                                                 << QStringList{"1:6:2", "1:6:2", "0:7:2"};
+        QTest::newRow("id: down, down, up") << idText << false << QList<int>{0, 8} << "DDU"
+                                            << QList<int>{7, 26} << QStringList{"1:6:2", "1:6:2", "0:7:2"};
+        QTest::newRow("id with CR LF line ends")
+            << idText << true << QList<int>{0, 8} << "DDU" << QList<int>{7, 26}
+            << QStringList{"1:6:2", "1:6:2", "0:7:2"};
         QTest::newRow("inside IDADE and PAID, backwards")
-            << QStringList{"select idade, paid", "from t where id = 1", "or Id = 2"} << false << QList<int>{1, 14}
-            << "UUUU" << QList<int>{7, 16, 33, 44} << QStringList{"1:13:2", "0:16:2", "0:7:2", "0:7:2"};
+            << QStringList{"select idade, paid", "from t where id = 1", "or Id = 2"} << false
+            << QList<int>{1, 14} << "UUUU" << QList<int>{7, 16, 33, 44}
+            << QStringList{"1:13:2", "0:16:2", "0:7:2", "0:7:2"};
         QTest::newRow("up past the last occurrence")
             << QStringList{"id", "x id y"} << false << QList<int>{1, 4} << "U" << QList<int>{0, 6}
             << QStringList{"0:0:2"};
@@ -81,31 +84,32 @@ private slots:
             << QList<int>{7, 29} << QStringList{"1:6:5"};
         QTest::newRow("COUNT(*)") << QStringList{"select count(*) from a;", "select count(*) from b"} << false
                                   << QList<int>{0, 10} << "D" << QList<int>{7, 32} << QStringList{"1:7:8"};
-        QTest::newRow("column 0 gives SELECT") << QStringList{"select * from a", "select * from b"} << false
-                                               << QList<int>{0, 0} << "D" << QList<int>{0, 17}
-                                               << QStringList{"1:0:6"};
-        QTest::newRow("one-letter alias") << QStringList{"select t.a from t", "where t.b = 1"} << false
-                                          << QList<int>{0, 17} << "D" << QList<int>{5, 7, 16, 25}
-                                          << QStringList{"1:6:1"};
-        QTest::newRow("after a space: nothing") << idText << false << QList<int>{0, 7} << "D" << QList<int>{}
-                                                << QStringList{"0:7:0"};
-        QTest::newRow("after a semicolon: nothing") << idText << false << QList<int>{0, 18} << "U" << QList<int>{}
-                                                    << QStringList{"0:18:0"};
+        QTest::newRow("column 0 gives SELECT")
+            << QStringList{"select * from a", "select * from b"} << false << QList<int>{0, 0} << "D"
+            << QList<int>{0, 17} << QStringList{"1:0:6"};
+        QTest::newRow("one-letter alias")
+            << QStringList{"select t.a from t", "where t.b = 1"} << false << QList<int>{0, 17} << "D"
+            << QList<int>{5, 7, 16, 25} << QStringList{"1:6:1"};
+        QTest::newRow("after a space: nothing")
+            << idText << false << QList<int>{0, 7} << "D" << QList<int>{} << QStringList{"0:7:0"};
+        QTest::newRow("after a semicolon: nothing")
+            << idText << false << QList<int>{0, 18} << "U" << QList<int>{} << QStringList{"0:18:0"};
         QTest::newRow("selection ab") << QStringList{"abcd ab", "xab"} << false << QList<int>{0, 0, 2} << "DD"
                                       << QList<int>{0, 5, 10} << QStringList{"0:5:2", "1:1:2"};
         QTest::newRow("selection over a line break")
-            << QStringList{"ab", "ab"} << false << QList<int>{0, 1, 2} << "D" << QList<int>{} << QStringList{"0:1:2"};
+            << QStringList{"ab", "ab"} << false << QList<int>{0, 1, 2} << "D" << QList<int>{}
+            << QStringList{"0:1:2"};
         QTest::newRow("accents and a long s before the match")
             << QStringList{"-- é ſ ü", "select ñ.id from é", "where ſ ñ.id = 1"} << false << QList<int>{1, 9}
             << "DU" << QList<int>{17, 38} << QStringList{"2:8:4", "1:7:4"};
-        QTest::newRow("accents with CR LF") << QStringList{"-- é ſ ü", "select ñ.id from é", "where ſ ñ.id = 1"}
-                                            << true << QList<int>{2, 10} << "U" << QList<int>{17, 38}
-                                            << QStringList{"1:7:4"};
+        QTest::newRow("accents with CR LF")
+            << QStringList{"-- é ſ ü", "select ñ.id from é", "where ſ ñ.id = 1"} << true << QList<int>{2, 10}
+            << "U" << QList<int>{17, 38} << QStringList{"1:7:4"};
         QTest::newRow("emoji before the match")
-            << QStringList{"select '😀' as x, id", "from t where id = 1"} << false << QList<int>{1, 14} << "UUD"
-            << QList<int>{18, 35} << QStringList{"0:18:2", "0:18:2", "1:13:2"};
-        QTest::newRow("empty editor") << QStringList{} << false << QList<int>{0, 0} << "D" << QList<int>{}
-                                      << QStringList{"0:0:0"};
+            << QStringList{"select '😀' as x, id", "from t where id = 1"} << false << QList<int>{1, 14}
+            << "UUD" << QList<int>{18, 35} << QStringList{"0:18:2", "0:18:2", "1:13:2"};
+        QTest::newRow("empty editor")
+            << QStringList{} << false << QList<int>{0, 0} << "D" << QList<int>{} << QStringList{"0:0:0"};
     }
 
     void jumps()
@@ -133,7 +137,6 @@ private slots:
         QCOMPARE(tablePositions(dm.cdsSetFind), positions);
         QCOMPARE(landed, landings);
     }
-
 };
 
 QTEST_MAIN(TestWordFinder)

@@ -46,14 +46,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("positions");
 
-        QTest::newRow("two lines") << QStringList{"select id from t1;", "where id = 2"} << "ID" << QList<int>{7, 26};
+        QTest::newRow("two lines") << QStringList{"select id from t1;", "where id = 2"} << "ID"
+                                   << QList<int>{7, 26};
         QTest::newRow("inside words, any case")
             << QStringList{"select IDADE, PAID, id, Id"} << "ID" << QList<int>{7, 16, 20, 24};
         QTest::newRow("no overlaps") << QStringList{"aaaaa"} << "AA" << QList<int>{0, 2};
         QTest::newRow("empty lines count two") << QStringList{"", "", "x"} << "X" << QList<int>{4};
         QTest::newRow("empty text") << QStringList{"select id"} << "" << QList<int>{};
         QTest::newRow("text over a line break") << QStringList{"ab", "cd"} << "B\nC" << QList<int>{};
-        QTest::newRow("long s upper-cased in place") << QStringList{"ſ id", "é id"} << "ID" << QList<int>{2, 8};
+        QTest::newRow("long s upper-cased in place")
+            << QStringList{"ſ id", "é id"} << "ID" << QList<int>{2, 8};
         QTest::newRow("surrogate pair is two units") << QStringList{"😀 id"} << "ID" << QList<int>{3};
         QTest::newRow("sharp s is not SS") << QStringList{"straße"} << "SS" << QList<int>{};
     }

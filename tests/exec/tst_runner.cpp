@@ -121,7 +121,7 @@ void TestRunner::errorEntryGivesTheServersReason()
     QCOMPARE(F->commandsLog().section(QLatin1Char('\n'), 0, 0).left(34), QStringLiteral("Commands 1  -  Elapsed Time: 0:00."));
     QVERIFY2(F->commandsLog().contains(QLatin1String("\n\n   update stock set x = 1;\n   plan (stock natural)\n")),
              qPrintable(F->commandsLog()));
-    QCOMPARE(F->visibleTabs(), (QStringList{"1 Commands", "2 Error", "Query1"}));
+    QCOMPARE(F->visibleTabs(), (QStringList{"1 Commands", "2 Error", "Query1 (rdb$database)"}));
 }
 
 void TestRunner::parameterIsSubstituted()

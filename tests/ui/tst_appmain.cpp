@@ -66,8 +66,8 @@ private slots:
             QCOMPARE(ui.comboFilter->currentIndex(), 0);
             QVERIFY(!ui.InternalTables1->isChecked());
             QVERIFY(ui.EditFilter->text().isEmpty());
-            QVERIFY(!ui.ActionExecute->isEnabled());
-            QVERIFY(!ui.ActionCommit->isEnabled() && !ui.ActionRollback->isEnabled());
+            QVERIFY(!ui.BtnExecute->isEnabled());
+            QVERIFY(!ui.BtnCommit->isEnabled() && !ui.BtnRollback->isEnabled());
             QVERIFY(!ui.BtnUpdate->isEnabled());
             QVERIFY(ui.PanelParamBy->isHidden());
             QVERIFY(!ui.PageControlScript->isTabVisible(ui.PageControlScript->indexOf(ui.TabSheetInsertUpdate)));

@@ -43,7 +43,8 @@ class TestConnect : public QObject
     QLabel* FName = nullptr;
     QLabel* FString = nullptr;
     QMenu* FPopup = nullptr;
-    QAction *FUpdate = nullptr, *FExecute = nullptr, *FCommit = nullptr, *FRollback = nullptr;
+    QAction* FUpdate = nullptr;
+    QWidget *FExecute = nullptr, *FCommit = nullptr, *FRollback = nullptr;
     ScriptedPrompt FPrompt;
     ProfilesController* FController = nullptr;
 
@@ -110,9 +111,9 @@ private slots:
         FString = new QLabel(FWindow.get());
         FPopup = new QMenu(FWindow.get());
         FUpdate = new QAction(FWindow.get());
-        FExecute = new QAction(FWindow.get());
-        FCommit = new QAction(FWindow.get());
-        FRollback = new QAction(FWindow.get());
+        FExecute = new QWidget(FWindow.get());
+        FCommit = new QWidget(FWindow.get());
+        FRollback = new QWidget(FWindow.get());
         ConnectionView view{FWindow.get(), FName, FString, FPopup, FUpdate, FExecute, FCommit, FRollback, nullptr};
         FPrompt = ScriptedPrompt();
         FController = new ProfilesController(*FDm, *FStore, FPrompt, *FProtector, view, FWindow.get());

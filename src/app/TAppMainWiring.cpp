@@ -1,0 +1,134 @@
+// How the main window's subsystems are made and connected to each other.
+#include "TAppMain.h"
+
+#include "CatalogController.h"
+#include "EditorsController.h"
+#include "ExecController.h"
+#include "PasswordProtector.h"
+#include "Profiles.h"
+#include "ProfilesController.h"
+#include "StatementRunner.h"
+#include "TDm.h"
+#include "TransactionController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
+
+void TAppMain::wireSubsystems()
+{
+    wireProfiles();
+    wireCatalog();
+    wireExec();
+    wireEditors();
+
+    // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
+    ConnectionHooks hooks;
+    hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
+    hooks.hideResults = [this] { FExec->runner().HideResults(); };
+    hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
+    hooks.clearCatalog = [this] { FCatalog->clearCatalog(); };
+    hooks.readCatalog = [this] {
+        FCatalog->GetDetails();
+        FCatalog->UpdateAutoComplete();
+        FCatalog->UpdateTables();
+    };
+    FProfiles->setHooks(hooks);
+}
+
+void TAppMain::wireProfiles()
+{
+    ConnectionView view;
+    view.window = this;
+    view.LabelDBName = FUi.LabelDBName;
+    view.LabelDBString = FUi.LabelDBString;
+    view.PopupDB = FUi.PopupDB;
+    view.ActionUpdate = FUi.ActionUpdate;
+    view.BtnExecute = FUi.BtnExecute;
+    view.BtnCommit = FUi.BtnCommit;
+    view.BtnRollback = FUi.BtnRollback;
+    view.PageControlConsultas = FUi.PageControlConsultas;
+    FProfiles = new ProfilesController(*FDm, FStore, FPrompt, *FProtector, view, this);
+    Profiles::attachRules(FDm->cdsDatabases, [this] { return Profiles::defaultPassword(FStore); });
+    connect(FUi.ActionDataBase, &QAction::triggered, FProfiles, &ProfilesController::ActionDataBaseExecute);
+}
+
+void TAppMain::wireCatalog()
+{
+    CatalogView view;
+    view.comboFilter = FUi.comboFilter;
+    view.EditFilter = FUi.EditFilter;
+    view.LabelTables = FUi.LabelTables;
+    view.ListTables = FUi.ListTables;
+    view.PageControlPrincipal = FUi.PageControlPrincipal;
+    view.TabSheetTables = FUi.TabSheetTables;
+    view.TabSheetDomains = FUi.TabSheetDomains;
+    view.TabSheetGenerators = FUi.TabSheetGenerators;
+    view.TabSheetStoredProcedures = FUi.TabSheetStoredProcedures;
+    view.PageControlTables = FUi.PageControlTables;
+    view.TabSheetStructure = FUi.TabSheetStructure;
+    view.TabSheetIndexes = FUi.TabSheetIndexes;
+    view.TabSheetDependencies = FUi.TabSheetDependencies;
+    view.InternalTables1 = FUi.InternalTables1;
+    view.ActionUpdate = FUi.ActionUpdate;
+    view.mDetails = FUi.mDetails;
+    view.MemoSql = FUi.MemoSql;
+    FCatalog = new CatalogController(*FDm, view, this);
+    CatalogHooks hooks;
+    hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
+    hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
+    hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
+    hooks.reconnect = [this] { FProfiles->ConnectDB(FProfiles->defaultDB()); };
+    FCatalog->setHooks(hooks);
+}
+
+void TAppMain::wireExec()
+{
+    ExecView view;
+    view.window = this;
+    view.MemoSql = FUi.MemoSql;
+    view.PageControlScript = FUi.PageControlScript;
+    view.PageControlConsultas = FUi.PageControlConsultas;
+    view.TabSheetCommands = FUi.TabSheetCommands;
+    view.TabSheetError = FUi.TabSheetError;
+    view.PanelParamBy = FUi.PanelParamBy;
+    view.BtnExecute = FUi.BtnExecute;
+    view.BtnCommit = FUi.BtnCommit;
+    view.BtnRollback = FUi.BtnRollback;
+    view.ActionExecute = FUi.ActionExecute;
+    view.ActionCommit = FUi.ActionCommit;
+    view.ActionRollback = FUi.ActionRollback;
+    FExec = new ExecController(*FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
+    FExec->connectActions();
+}
+
+void TAppMain::wireEditors()
+{
+    EditorsView view;
+    view.window = this;
+    view.PageControlScript = FUi.PageControlScript;
+    view.TabSheetSql = FUi.TabSheetSql;
+    view.TabSheetScript = FUi.TabSheetScript;
+    view.TabSheetMetadata = FUi.TabSheetMetadata;
+    view.SpeedBarSql = FUi.SpeedBarSql;
+    view.SpeedBarScript = FUi.SpeedBarScript;
+    view.PanelParamBy = FUi.PanelParamBy;
+    view.MemoSql = FUi.MemoSql;
+    view.MemoScript = FUi.MemoScript;
+    view.MemoMetadata = FUi.MemoMetadata;
+    view.MemoInsertUpdate = FUi.MemoInsertUpdate;
+    view.LabelPosicao = FUi.LabelPosicao;
+    view.ListTables = FUi.ListTables;
+    view.ActionExecute = FUi.ActionExecute;
+    view.ActionDetails = FUi.ActionDetails;
+    view.ActionFind = FUi.ActionFind;
+    view.ActionFindNext = FUi.ActionFindNext;
+    view.ActionUpdate = FUi.ActionUpdate;
+    FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
+    EditorsHooks hooks;
+    hooks.ExecRow = [this](int line) { FExec->runner().ExecRow(line); };
+    hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };
+    FEditors->setHooks(hooks);
+    // The window sees key strokes before its controls.
+    qApp->installEventFilter(&FEditors->keyHandler());
+}
