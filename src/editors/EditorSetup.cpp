@@ -17,7 +17,8 @@ QFont editorFont()
     font.setFixedPitch(true);
     if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
+    // QScintilla sizes its styles in points; a pixel size would read as -1 there.
+    font.setPointSize(10);
     return font;
 }
 
