@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     try {
         fb::Connection::createDatabase(
-            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(path));
+            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+                .arg(path));
         {
             fb::Connection setup;
             setup.attach(path, kParams);
@@ -121,9 +122,11 @@ int main(int argc, char** argv)
 
         int shown = 0;
         const double million = firstRows(dm, window, QStringLiteral("select * from million;"), shown);
-        std::printf("Consulta to first rows, 1,000,000-row table: %8.2f ms (%d rows in the grid model)\n", million, shown);
+        std::printf("Consulta to first rows, 1,000,000-row table: %8.2f ms (%d rows in the grid model)\n",
+                    million, shown);
         const double tenk = firstRows(dm, window, QStringLiteral("select * from tenk;"), shown);
-        std::printf("Consulta to first rows,    10,000-row table: %8.2f ms (%d rows in the grid model)\n", tenk, shown);
+        std::printf("Consulta to first rows,    10,000-row table: %8.2f ms (%d rows in the grid model)\n",
+                    tenk, shown);
 
         // Raw client fetch: every row and every value decoded, nothing kept.
         {
@@ -142,7 +145,8 @@ int main(int argc, char** argv)
                     chars += statement.value(c).toString().size();
                 ++rows;
             }
-            std::printf("raw client fetch of %d rows (values decoded): %8.1f ms\n", rows, timer.nsecsElapsed() / 1e6);
+            std::printf("raw client fetch of %d rows (values decoded): %8.1f ms\n", rows,
+                        timer.nsecsElapsed() / 1e6);
             Q_UNUSED(chars);
         }
 
@@ -158,10 +162,11 @@ int main(int argc, char** argv)
         const double modify = timer.nsecsElapsed() / 1e6;
         const long peak = statusKiB("VmHWM:");
         const long after = statusKiB("VmRSS:");
-        std::printf("Allow modify on %d rows: %8.1f ms; resident memory %+ld KiB after, peak %+ld KiB over the "
-                    "start%s\n",
-                    window.cdsQuery()->recordCount(), modify, after - before, peak - before,
-                    peakReset ? "" : " (peak not reset: process-wide high-water mark)");
+        std::printf(
+            "Allow modify on %d rows: %8.1f ms; resident memory %+ld KiB after, peak %+ld KiB over the "
+            "start%s\n",
+            window.cdsQuery()->recordCount(), modify, after - before, peak - before,
+            peakReset ? "" : " (peak not reset: process-wide high-water mark)");
         window.closeQuery();
         window.copy().close();
         dm.IBTransaction.commit();

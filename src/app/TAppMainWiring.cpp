@@ -78,7 +78,7 @@ void TAppMain::wireCatalog()
     hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
     hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
     hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
-    hooks.reconnect = [this] { FProfiles->ConnectDB(FProfiles->defaultDB()); };
+    hooks.reconnect = [this] { FProfiles->reconnect(); };
     FCatalog->setHooks(hooks);
 }
 

@@ -1,5 +1,6 @@
 #include "ExecController.h"
 
+#include "DeferredErrors.h"
 #include "ResultWindows.h"
 #include "StatementRunner.h"
 #include "TransactionController.h"
@@ -28,7 +29,11 @@ ExecController::~ExecController()
 
 void ExecController::connectActions()
 {
-    connect(FView.ActionExecute, &QAction::triggered, FRunner, &StatementRunner::ActionExecuteExecute);
-    connect(FView.ActionCommit, &QAction::triggered, FTransactions, &TransactionController::ActionCommitExecute);
-    connect(FView.ActionRollback, &QAction::triggered, FTransactions, &TransactionController::ActionRollbackExecute);
+    // An error of a command is shown by the application's handler once the action returns.
+    connect(FView.ActionExecute, &QAction::triggered, this,
+            [this] { runDeferringErrors(this, [this] { FRunner->ActionExecuteExecute(); }); });
+    connect(FView.ActionCommit, &QAction::triggered, this,
+            [this] { runDeferringErrors(this, [this] { FTransactions->ActionCommitExecute(); }); });
+    connect(FView.ActionRollback, &QAction::triggered, this,
+            [this] { runDeferringErrors(this, [this] { FTransactions->ActionRollbackExecute(); }); });
 }

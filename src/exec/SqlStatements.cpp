@@ -53,8 +53,8 @@ qsizetype findTerminator(const QString& s, qsizetype from)
             if (end < 0)
                 return -1;
             i = end + 2;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && s.at(i + 1) == QLatin1Char('\'') &&
-                   (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
+                   s.at(i + 1) == QLatin1Char('\'') && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
             // q'<x>...<x>' takes any text up to the closing character followed by a quote.
             const QChar close = closingQuote(s.at(i + 2));
             qsizetype j = i + 3;

@@ -1,6 +1,7 @@
 #include "StatementRunner.h"
 
 #include "BusyCursor.h"
+#include "DeferredErrors.h"
 #include "FbError.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
@@ -84,11 +85,14 @@ void StatementRunner::setupMenu()
         &StatementRunner::Linha61Click,     &StatementRunner::Linha71Click, &StatementRunner::Linha81Click,
         &StatementRunner::Linha91Click};
     for (int row = 0; row <= 9; ++row) {
-        const QString caption = row == 0 ? QStringLiteral("Linha atual") : QStringLiteral("Linha %1").arg(row);
+        const QString caption =
+            row == 0 ? QStringLiteral("Linha atual") : QStringLiteral("Linha %1").arg(row);
         QAction* action = ExecutaPorLinha->addAction(caption);
         action->setObjectName(row == 0 ? QStringLiteral("Linhaatual1") : QStringLiteral("Linha%11").arg(row));
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + row)));
-        connect(action, &QAction::triggered, this, handlers[row]);
+        const auto handler = handlers[row];
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runDeferringErrors(this, [this, handler] { (this->*handler)(); }); });
         // The keys work anywhere in the window, not only while the menu is open.
         if (FView.window)
             FView.window->addAction(action);
@@ -227,12 +231,13 @@ void StatementRunner::RunStatement(const QString& S)
 void StatementRunner::logCommand(const QString& statement, const QString& plan, qint64 elapsed)
 {
     ++FCommandCount;
-    const QStringList entry{QStringLiteral("Commands %1  -  Elapsed Time: %2").arg(FCommandCount).arg(ElapsedTimeText(elapsed)),
-                            QString(),
-                            indented(statement.toLower()),
-                            indented(plan.toLower()),
-                            QString(),
-                            QString()};
+    const QStringList entry{
+        QStringLiteral("Commands %1  -  Elapsed Time: %2").arg(FCommandCount).arg(ElapsedTimeText(elapsed)),
+        QString(),
+        indented(statement.toLower()),
+        indented(plan.toLower()),
+        QString(),
+        QString()};
     MemoRealSQL->appendPlainText(entry.join(QLatin1Char('\n')));
     showTab(FView.TabSheetCommands);
 }

@@ -20,9 +20,9 @@ class Statement;
 // What the runner needs from elsewhere; unset ones are skipped.
 struct RunnerHooks
 {
-    std::function<QString()> defaultDB;    // the profile in use, empty when none
-    std::function<void()> setButtonState;  // after every run
-    std::function<void()> executeScript;   // the Execute command on the "Script" tab
+    std::function<QString()> defaultDB;   // the profile in use, empty when none
+    std::function<void()> setButtonState; // after every run
+    std::function<void()> executeScript;  // the Execute command on the "Script" tab
 };
 
 // Runs the SQL editor's text: cuts it into statements, defines and substitutes the SET

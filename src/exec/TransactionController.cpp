@@ -11,8 +11,9 @@
 #include <QAction>
 #include <QToolButton>
 
-TransactionController::TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results, StatementRunner& runner,
-                                             ExecView view, std::function<QString()> defaultDB, QObject* parent)
+TransactionController::TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results,
+                                             StatementRunner& runner, ExecView view,
+                                             std::function<QString()> defaultDB, QObject* parent)
     : QObject(parent), FDm(dm), FPrompt(prompt), FResults(results), FRunner(runner), FView(view),
       FDefaultDB(std::move(defaultDB))
 {
@@ -63,7 +64,8 @@ bool TransactionController::CheckTransaction()
 {
     if (!FDm.FCommitRollback)
         return true;
-    const Prompt::Answer answer = FPrompt.askYesNoCancel(QStringLiteral("Transaction is active. Do you want commit ?"));
+    const Prompt::Answer answer =
+        FPrompt.askYesNoCancel(QStringLiteral("Transaction is active. Do you want commit ?"));
     if (answer == Prompt::Answer::Cancel)
         return false;
     try {

@@ -18,8 +18,8 @@ class TransactionController : public QObject
 {
     Q_OBJECT
 public:
-    TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results, StatementRunner& runner, ExecView view,
-                          std::function<QString()> defaultDB, QObject* parent = nullptr);
+    TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results, StatementRunner& runner,
+                          ExecView view, std::function<QString()> defaultDB, QObject* parent = nullptr);
 
     // Commit and Rollback buttons follow the default transaction, Execute the profile in use.
     // The commands themselves (menu entries, keys) stay enabled and check for themselves.

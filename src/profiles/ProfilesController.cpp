@@ -142,6 +142,8 @@ void ProfilesController::ConnectDB(const QString& db)
         FDefaultDB = field(t, "DbName");
         try {
             FDm.IBDatabase.attach(field(t, "DataBaseName"), params);
+            FLastDatabase = field(t, "DataBaseName");
+            FLastParams = params;
         } catch (const fb::Error& e) {
             // The fixed text stays; the server's words tell a missing file from a wrong password.
             FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
@@ -188,6 +190,15 @@ bool ProfilesController::DisconnectDB()
     FDm.disconnect();
     showDisconnected();
     return true;
+}
+
+void ProfilesController::reconnect()
+{
+    if (FLastDatabase.isEmpty())
+        return;
+    FDm.disconnect();
+    FDm.IBDatabase.attach(FLastDatabase, FLastParams);
+    FDm.IBTransaction.start();
 }
 
 void ProfilesController::showProfile(const QString& name, const QString& connectionString)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class PasswordProtector;
@@ -62,6 +63,9 @@ public:
     // False when the user cancelled at the pending-changes question: nothing was closed.
     bool DisconnectDB();
     void ActionDataBaseExecute();
+    // Detaches and attaches again with the parameters of the last connection, then starts
+    // the default transaction; the catalog is not read here. Throws when the server refuses.
+    void reconnect();
 
     // The first profile whose database path equals the text exactly; empty when none.
     QString profileForDatabase(const QString& path);
@@ -79,4 +83,6 @@ private:
     ConnectionView FView;
     ConnectionHooks FHooks;
     QString FDefaultDB;
+    QString FLastDatabase;
+    QStringList FLastParams;
 };

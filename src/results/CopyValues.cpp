@@ -153,7 +153,8 @@ bool isWritable(const fb::ColumnInfo& column)
 
 bool canCompare(const fb::ColumnInfo& column)
 {
-    return isWritable(column) && column.kind != fb::ValueKind::TextBlob && column.kind != fb::ValueKind::BinaryBlob;
+    return isWritable(column) && column.kind != fb::ValueKind::TextBlob &&
+           column.kind != fb::ValueKind::BinaryBlob;
 }
 
 } // namespace CopyValues

@@ -47,7 +47,8 @@ QString bareName(QString name)
 
 QString quotedIdentifier(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 bool WriteTarget::hasKey() const
@@ -89,12 +90,13 @@ WriteTarget CopyWriter::describe(fb::Connection& connection, fb::Transaction& tr
     QStringList keys;
     QSet<QString> computed;
     if (!target.table.isEmpty()) {
-        keys = readNames(connection, transaction,
-                         QStringLiteral("select s.rdb$field_name from rdb$relation_constraints c "
-                                        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
-                                        "where c.rdb$relation_name = ? and c.rdb$constraint_type = 'PRIMARY KEY' "
-                                        "order by s.rdb$field_position"),
-                         target.table);
+        keys = readNames(
+            connection, transaction,
+            QStringLiteral("select s.rdb$field_name from rdb$relation_constraints c "
+                           "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+                           "where c.rdb$relation_name = ? and c.rdb$constraint_type = 'PRIMARY KEY' "
+                           "order by s.rdb$field_position"),
+            target.table);
         const QStringList computedList =
             readNames(connection, transaction,
                       QStringLiteral("select rf.rdb$field_name from rdb$relation_fields rf "
@@ -108,8 +110,8 @@ WriteTarget CopyWriter::describe(fb::Connection& connection, fb::Transaction& tr
     for (const fb::ColumnInfo& c : columns) {
         WriteColumn w;
         w.info = c;
-        if (!target.table.isEmpty() && c.relation == target.table && !c.name.isEmpty() && !computed.contains(c.name) &&
-            !taken.contains(c.name) && CopyValues::isWritable(c)) {
+        if (!target.table.isEmpty() && c.relation == target.table && !c.name.isEmpty() &&
+            !computed.contains(c.name) && !taken.contains(c.name) && CopyValues::isWritable(c)) {
             w.name = c.name;
             w.key = keys.contains(c.name);
             taken.insert(c.name);
@@ -132,7 +134,8 @@ void CopyWriter::requireTable() const
         throw std::runtime_error("The rows cannot be written back: the query reads no column of a table.");
 }
 
-QString CopyWriter::whereClause(const std::vector<fb::Value>& original, bool& byKey, QList<int>& whereFields) const
+QString CopyWriter::whereClause(const std::vector<fb::Value>& original, bool& byKey,
+                                QList<int>& whereFields) const
 {
     byKey = FTarget.hasKey();
     if (byKey) {
@@ -155,7 +158,9 @@ QString CopyWriter::whereClause(const std::vector<fb::Value>& original, bool& by
     }
     if (terms.isEmpty())
         throw std::runtime_error(
-            QStringLiteral("The row of %1 cannot be found again: it has no value to compare.").arg(FTarget.table).toStdString());
+            QStringLiteral("The row of %1 cannot be found again: it has no value to compare.")
+                .arg(FTarget.table)
+                .toStdString());
     return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
 }
 
@@ -170,7 +175,8 @@ QList<int> CopyWriter::returningFields() const
     return fields;
 }
 
-CopyWriter::Located CopyWriter::updateStatement(const std::vector<fb::Value>& original, const QList<int>& changed) const
+CopyWriter::Located CopyWriter::updateStatement(const std::vector<fb::Value>& original,
+                                                const QList<int>& changed) const
 {
     QStringList sets;
     for (int i : changed)
@@ -198,7 +204,8 @@ CopyWriter::Located CopyWriter::deleteStatement(const std::vector<fb::Value>& or
     return located;
 }
 
-void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& parameters, std::vector<fb::Value>* returned)
+void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& parameters,
+                            std::vector<fb::Value>* returned)
 {
     const bool byKey = located.byKey;
     // A key finds one row at most; equal values may find several, so those run under a
@@ -226,8 +233,10 @@ void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& para
         throw;
     }
     if (!byKey) {
-        runPlain(FConnection, FTransaction,
-                 (count == 1 ? QStringLiteral("release savepoint ") : QStringLiteral("rollback to savepoint ")) + kSavepoint);
+        runPlain(
+            FConnection, FTransaction,
+            (count == 1 ? QStringLiteral("release savepoint ") : QStringLiteral("rollback to savepoint ")) +
+                kSavepoint);
     }
     if (count == 0)
         throw std::runtime_error(QStringLiteral("The row was not written: no row of %1 matches it any more "
@@ -242,7 +251,8 @@ void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& para
                 .toStdString());
 }
 
-std::vector<fb::Value> CopyWriter::update(const std::vector<fb::Value>& original, const std::vector<QVariant>& current)
+std::vector<fb::Value> CopyWriter::update(const std::vector<fb::Value>& original,
+                                          const std::vector<QVariant>& current)
 {
     requireTable();
     if (!FTransaction.isActive())
@@ -297,9 +307,10 @@ std::vector<fb::Value> CopyWriter::insert(const std::vector<QVariant>& current)
     for (int i : returning)
         returned.append(quotedIdentifier(FTarget.columns.at(i).name));
     QString sql = QStringLiteral("insert into ") + quotedIdentifier(FTarget.table);
-    sql += names.isEmpty() ? QStringLiteral(" default values")
-                           : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                 marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sql += names.isEmpty()
+               ? QStringLiteral(" default values")
+               : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                     marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (!returning.isEmpty())
         sql += QStringLiteral(" returning ") + returned.join(QStringLiteral(", "));
     fb::Statement statement(FConnection, FTransaction);

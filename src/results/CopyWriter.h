@@ -10,7 +10,7 @@
 namespace fb {
 class Connection;
 class Transaction;
-}
+} // namespace fb
 
 // Where the copy's fields go: one entry per field of the copy, in field order.
 struct WriteColumn
@@ -48,7 +48,8 @@ public:
     // Each returns the row's values as the database now holds them (one per field), to find
     // the row next time. Throws fb::Error, or std::runtime_error/invalid_argument with a
     // message for the user.
-    std::vector<fb::Value> update(const std::vector<fb::Value>& original, const std::vector<QVariant>& current);
+    std::vector<fb::Value> update(const std::vector<fb::Value>& original,
+                                  const std::vector<QVariant>& current);
     std::vector<fb::Value> insert(const std::vector<QVariant>& current);
     void remove(const std::vector<fb::Value>& original);
 
@@ -67,7 +68,8 @@ private:
     QString whereClause(const std::vector<fb::Value>& original, bool& byKey, QList<int>& whereFields) const;
     QList<int> returningFields() const;
     void requireTable() const;
-    void runLocated(const Located& located, const QList<fb::Value>& parameters, std::vector<fb::Value>* returned);
+    void runLocated(const Located& located, const QList<fb::Value>& parameters,
+                    std::vector<fb::Value>* returned);
 
     fb::Connection& FConnection;
     fb::Transaction& FTransaction;

@@ -17,7 +17,8 @@ struct Field
 
 [[noreturn]] void fail(const QString& source, const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("%1 is not a readable data packet: %2").arg(source, what).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("%1 is not a readable data packet: %2").arg(source, what).toStdString());
 }
 
 Type typeOf(const QString& fieldType, const QString& subType)
@@ -208,7 +209,8 @@ DataPacket parseDataPacket(const QByteArray& xml, const QString& source)
                     for (const QXmlStreamAttribute& a : reader.attributes()) {
                         const auto it = byName.constFind(a.name().toString());
                         if (it != byName.constEnd())
-                            packet.cells[start + size_t(*it)] = parse(fields.at(*it), a.value().toString(), source);
+                            packet.cells[start + size_t(*it)] =
+                                parse(fields.at(*it), a.value().toString(), source);
                     }
                 }
                 reader.skipCurrentElement();

@@ -1,9 +1,9 @@
 #include "EditableCopy.h"
 
 #include "CopyValues.h"
+#include "FbTransaction.h"
 #include "MemTable.h"
 #include "ResultQuery.h"
-#include "FbTransaction.h"
 
 #include <QSet>
 #include <algorithm>
@@ -64,7 +64,8 @@ void EditableCopy::open(ResultQuery& query)
         if (!FTransaction.isActive())
             FTransaction.start();
         FWriter = std::make_unique<CopyWriter>(
-            FConnection, FTransaction, CopyWriter::describe(FConnection, FTransaction, query.columns(), query.sql()));
+            FConnection, FTransaction,
+            CopyWriter::describe(FConnection, FTransaction, query.columns(), query.sql()));
     }
     FColumns = query.columns();
     auto table = std::make_unique<TMemTable>(QStringLiteral("cdsQuery"), fieldsFor(FColumns));
@@ -146,7 +147,8 @@ bool EditableCopy::isPendingRow(int row) const
 
 int EditableCopy::pendingCount() const
 {
-    return int(std::count_if(FRows.begin(), FRows.end(), [](const RowInfo& r) { return r.pending != Pending::None; }));
+    return int(std::count_if(FRows.begin(), FRows.end(),
+                             [](const RowInfo& r) { return r.pending != Pending::None; }));
 }
 
 std::vector<QVariant> EditableCopy::currentValues(int row) const
@@ -165,7 +167,8 @@ void EditableCopy::applyUpdates()
     for (size_t r = 0; r < FRows.size(); ++r)
         if (FRows[r].pending != Pending::None)
             rows.push_back(int(r));
-    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return FRows[size_t(a)].order < FRows[size_t(b)].order; });
+    std::sort(rows.begin(), rows.end(),
+              [this](int a, int b) { return FRows[size_t(a)].order < FRows[size_t(b)].order; });
     for (int r : rows) {
         RowInfo& info = FRows[size_t(r)];
         const std::vector<QVariant> values = currentValues(r);

@@ -92,7 +92,8 @@ int ResultQuery::fetchMore(int count)
     if (FCells.empty()) {
         FCells = std::move(batch);
     } else {
-        FCells.insert(FCells.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        FCells.insert(FCells.end(), std::make_move_iterator(batch.begin()),
+                      std::make_move_iterator(batch.end()));
     }
     FRowCount += fetched;
     emit rowsAppended();

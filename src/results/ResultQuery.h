@@ -11,7 +11,7 @@
 namespace fb {
 class Connection;
 class Transaction;
-}
+} // namespace fb
 
 // The read-only query of a result window. Over the database it keeps a cursor open on the
 // given transaction and fetches rows only when asked, keeping the ones fetched; rows read

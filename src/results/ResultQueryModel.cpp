@@ -1,11 +1,9 @@
 #include "ResultQueryModel.h"
 
-#include "FbError.h"
+#include "DeferredErrors.h"
 #include "ResultQuery.h"
 
-#include <QMetaObject>
 #include <QVariant>
-
 
 namespace {
 
@@ -26,7 +24,8 @@ bool isNumber(fb::ValueKind kind)
 
 } // namespace
 
-ResultQueryModel::ResultQueryModel(ResultQuery* query, QObject* parent) : QAbstractTableModel(parent), FQuery(query)
+ResultQueryModel::ResultQueryModel(ResultQuery* query, QObject* parent)
+    : QAbstractTableModel(parent), FQuery(query)
 {
     connect(query, &ResultQuery::aboutToReset, this, [this] { beginResetModel(); });
     connect(query, &ResultQuery::wasReset, this, [this] { endResetModel(); });
@@ -47,7 +46,8 @@ int ResultQueryModel::columnCount(const QModelIndex& parent) const
 
 QVariant ResultQueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!FQuery || !index.isValid() || index.row() >= FQuery->rowCount() || index.column() >= FQuery->columnCount())
+    if (!FQuery || !index.isValid() || index.row() >= FQuery->rowCount() ||
+        index.column() >= FQuery->columnCount())
         return {};
     const fb::Value& v = FQuery->value(index.row(), index.column());
     switch (role) {
@@ -84,12 +84,6 @@ void ResultQueryModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    try {
-        FQuery->fetchMore(BatchSize);
-    } catch (const fb::Error& e) {
-        // The view asks from inside its layout code; report from a clean event instead, where
-        // the application's handler shows it.
-        QMetaObject::invokeMethod(
-            this, [error = e] { throw error; }, Qt::QueuedConnection);
-    }
+    // The view asks from inside its layout code: a failing cursor is reported afterwards.
+    runDeferringErrors(this, [this] { FQuery->fetchMore(BatchSize); });
 }

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
+#include "DeferredErrors.h"
 #include "EditableCopy.h"
 #include "MemTableModel.h"
 #include "QueryText.h"
@@ -73,7 +74,8 @@ QString dataFileName(QString text)
 
 TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
     : QObject(parent), FDm(dm), FQuery(new ResultQuery(dm.IBDatabase, dm.IBTransaction, this)),
-      FQueryModel(new ResultQueryModel(FQuery, this)), FCopy(new EditableCopy(dm.IBDatabase, dm.IBTransaction, this))
+      FQueryModel(new ResultQueryModel(FQuery, this)),
+      FCopy(new EditableCopy(dm.IBDatabase, dm.IBTransaction, this))
 {
     setupUi();
     FCopy->AfterPost = [this] { cdsQueryAfterPost(); };
@@ -157,7 +159,8 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     for (const auto& group : navigators) {
         for (QToolButton* b : group) {
             layout->addWidget(b);
-            connect(b, &QToolButton::clicked, this, [this, b] { navigate(b); });
+            connect(b, &QToolButton::clicked, this,
+                    [this, b] { runDeferringErrors(this, [this, b] { navigate(b); }); });
         }
         layout->addSpacing(6);
     }
@@ -171,7 +174,8 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     layout->addWidget(PanelTime);
     BtnInsert = toolButton(bar, "BtnInsert", QStringLiteral("Insert"));
     BtnUpdate = toolButton(bar, "BtnUpdate", QStringLiteral("Update"));
-    BtnToOpen = toolButton(bar, "BtnToOpen", QStringLiteral("Calc"), QStringLiteral("Exporta para OpenOffice"));
+    BtnToOpen =
+        toolButton(bar, "BtnToOpen", QStringLiteral("Calc"), QStringLiteral("Exporta para OpenOffice"));
     BtnToExcel = toolButton(bar, "BtnToExcel", QStringLiteral("Excel"), QStringLiteral("Exporta para Excel"));
     BtnCSV = toolButton(bar, "BtnCSV", QStringLiteral("CSV"));
     QFont bold = BtnCSV->font();
@@ -190,7 +194,7 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     auto hook = [this](QToolButton* button, std::function<void(TfrmSelect&)> Hooks::*member) {
         connect(button, &QToolButton::clicked, this, [this, member] {
             if (const auto& handler = FHooks.*member)
-                handler(*this);
+                runDeferringErrors(this, [this, &handler] { handler(*this); });
         });
     };
     hook(BtnInsert, &Hooks::BtnInsertClick);
@@ -199,7 +203,8 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     hook(BtnToExcel, &Hooks::BtnToExcelClick);
     hook(BtnToOpen, &Hooks::BtnToOpenClick);
     setHooks({});
-    connect(BtnAllowModify, &QToolButton::clicked, this, &TfrmSelect::BtnAllowModifyClick);
+    connect(BtnAllowModify, &QToolButton::clicked, this,
+            [this] { runDeferringErrors(this, [this] { BtnAllowModifyClick(); }); });
     return bar;
 }
 

@@ -60,9 +60,10 @@ struct ExecFixture
 };
 
 // Fails the test with Firebird's message when the fixture cannot be set up.
-#define EXEC_FIXTURE_SET_UP(fixture, ...)                                                                     \
-    try {                                                                                                       \
-        (fixture).setUp(__VA_ARGS__);                                                                           \
-    } catch (const std::exception& e) {                                                                         \
-        QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));   \
+#define EXEC_FIXTURE_SET_UP(fixture, ...)                                                                    \
+    try {                                                                                                    \
+        (fixture).setUp(__VA_ARGS__);                                                                        \
+    } catch (const std::exception& e) {                                                                      \
+        QFAIL(                                                                                               \
+            qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));  \
     }

@@ -28,12 +28,18 @@ void TestResultText::pegaNomeTable_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
-    QTest::newRow("where") << "select id from customer where id = 1;" << "CUSTOMER";
-    QTest::newRow("comma kept") << "select a from t1, t2" << "T1,";
-    QTest::newRow("semicolon dropped") << "select id from items;" << "ITEMS";
-    QTest::newRow("line break ends the name") << "select id\nfrom orders\nwhere id = 1" << "ORDERS";
-    QTest::newRow("FROM inside a longer word") << "select fromage, x from t" << "GE,";
-    QTest::newRow("no FROM") << "c:/data/orders.xml" << "";
+    QTest::newRow("where") << "select id from customer where id = 1;"
+                           << "CUSTOMER";
+    QTest::newRow("comma kept") << "select a from t1, t2"
+                                << "T1,";
+    QTest::newRow("semicolon dropped") << "select id from items;"
+                                       << "ITEMS";
+    QTest::newRow("line break ends the name") << "select id\nfrom orders\nwhere id = 1"
+                                              << "ORDERS";
+    QTest::newRow("FROM inside a longer word") << "select fromage, x from t"
+                                               << "GE,";
+    QTest::newRow("no FROM") << "c:/data/orders.xml"
+                             << "";
 }
 
 void TestResultText::pegaNomeTable()
@@ -75,17 +81,20 @@ void TestResultText::copyValuesRoundTrip_data()
 {
     QTest::addColumn<fb::Value>("value");
     QTest::addColumn<int>("fieldType");
-    QTest::newRow("numeric, 18 digits") << *fb::Value::parseNumeric(u"-12345678901234.5678")
-                                        << int(FieldType::String);
-    QTest::newRow("numeric keeps trailing zeros") << fb::Value::fromNumeric(150, -2) << int(FieldType::String);
-    QTest::newRow("bigint at its limit") << fb::Value::fromBigInt(9223372036854775807LL) << int(FieldType::LargeInt);
+    QTest::newRow("numeric, 18 digits")
+        << *fb::Value::parseNumeric(u"-12345678901234.5678") << int(FieldType::String);
+    QTest::newRow("numeric keeps trailing zeros")
+        << fb::Value::fromNumeric(150, -2) << int(FieldType::String);
+    QTest::newRow("bigint at its limit")
+        << fb::Value::fromBigInt(9223372036854775807LL) << int(FieldType::LargeInt);
     QTest::newRow("integer") << fb::Value::fromInt(-7) << int(FieldType::Integer);
     QTest::newRow("text") << fb::Value::fromText(QStringLiteral("ação")) << int(FieldType::String);
     QTest::newRow("date") << fb::Value::fromDate(QDate(2024, 2, 29)) << int(FieldType::Date);
     QTest::newRow("timestamp") << fb::Value::fromTimestamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678)))
                                << int(FieldType::DateTime);
     QTest::newRow("boolean") << fb::Value::fromBool(true) << int(FieldType::Boolean);
-    QTest::newRow("text blob") << fb::Value::fromTextBlob(QStringLiteral("long\ntext")) << int(FieldType::Memo);
+    QTest::newRow("text blob") << fb::Value::fromTextBlob(QStringLiteral("long\ntext"))
+                               << int(FieldType::Memo);
     QTest::newRow("null numeric") << fb::Value::null(fb::ValueKind::Numeric) << int(FieldType::String);
 }
 
@@ -147,8 +156,8 @@ void TestResultText::dataPacket()
     QStringList first;
     for (int c = 0; c < 7; ++c)
         first.append(p.cells[size_t(c)].toString());
-    QCOMPARE(first, (QStringList{"1", "Ana & Bia", "12345678901234.5678", "2024-02-29", "2024-01-02 03:04:05.6780",
-                                 "TRUE", QStringLiteral("olá")}));
+    QCOMPARE(first, (QStringList{"1", "Ana & Bia", "12345678901234.5678", "2024-02-29",
+                                 "2024-01-02 03:04:05.6780", "TRUE", QStringLiteral("olá")}));
     for (int c = 1; c < 7; ++c)
         QVERIFY2(p.cells[size_t(7 + c)].isNull(), qPrintable(p.columns.at(c).name)); // missing attributes
 }
@@ -160,11 +169,12 @@ void TestResultText::brokenDataPacket_data()
     QTest::newRow("other XML") << QByteArray("<html><body/></html>") << "no DATAPACKET";
     QTest::newRow("not XML") << QByteArray("id;name\n1;a\n") << "no DATAPACKET";
     QTest::newRow("no fields") << QByteArray("<DATAPACKET><METADATA/><ROWDATA/></DATAPACKET>") << "FIELDS";
-    QTest::newRow("cut short") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>")
-                               << "";
-    QTest::newRow("bad number") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
-                                              "</FIELDS></METADATA><ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>")
-                                << "\"x\"";
+    QTest::newRow("cut short")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>") << "";
+    QTest::newRow("bad number")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+                      "</FIELDS></METADATA><ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>")
+        << "\"x\"";
 }
 
 void TestResultText::brokenDataPacket()

@@ -80,7 +80,8 @@ void TestResultWindow::init()
 
 void TestResultWindow::cleanup()
 {
-    QVERIFY2(F->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
+    QVERIFY2(F->prompt.unexpectedCalls().isEmpty(),
+             qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
     F.reset();
 }
 
@@ -98,7 +99,8 @@ void TestResultWindow::windowReusedByNumber()
     QCOMPARE(first->MemoInstrucaoSql->toPlainText(), QStringLiteral("select id, name from items;"));
     QVERIFY2(first->MemoPlan->toPlainText().startsWith(QLatin1String("PLAN (ITEMS NATURAL)")),
              qPrintable(first->MemoPlan->toPlainText()));
-    QVERIFY2(first->PanelTime->text().startsWith(QLatin1String("Time: 0:0")), qPrintable(first->PanelTime->text()));
+    QVERIFY2(first->PanelTime->text().startsWith(QLatin1String("Time: 0:0")),
+             qPrintable(first->PanelTime->text()));
     QCOMPARE(first->PageControlSelect->tabText(0), QStringLiteral("Data"));
     QCOMPARE(first->PageControlSelect->tabText(1), QStringLiteral("SQL Instruction"));
     QCOMPARE(first->PageControlSelect->tabText(2), QStringLiteral("Plan"));
@@ -119,8 +121,9 @@ void TestResultWindow::failedQueryKeepsWhatWasShown()
 
 void TestResultWindow::rowsComeInBatches()
 {
-    F->commitOther({QStringLiteral("execute block as declare i integer = 0; begin "
-                                   "while (i < 10000) do begin i = i + 1; insert into stock values (:i, :i); end end")});
+    F->commitOther(
+        {QStringLiteral("execute block as declare i integer = 0; begin "
+                        "while (i < 10000) do begin i = i + 1; insert into stock values (:i, :i); end end")});
     F->runner().ExecSQL(QStringLiteral("select id, x from stock order by id"));
     TfrmSelect* w = F->window(1);
     QAbstractItemModel* model = grid();
@@ -129,7 +132,8 @@ void TestResultWindow::rowsComeInBatches()
     model->fetchMore(QModelIndex());
     QCOMPARE(model->rowCount(), 512);
     QCOMPARE(model->data(model->index(511, 0)).toString(), QStringLiteral("512"));
-    QCOMPARE(model->data(model->index(511, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(model->data(model->index(511, 0), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
     w->NavLast->click();
     QCOMPARE(model->rowCount(), 10000);
     QVERIFY(!model->canFetchMore(QModelIndex()));
@@ -140,8 +144,9 @@ void TestResultWindow::rowsComeInBatches()
 
 void TestResultWindow::laterFetchErrorIsReported()
 {
-    F->commitOther({QStringLiteral("execute block as declare i integer = 0; begin "
-                                   "while (i < 1000) do begin i = i + 1; insert into stock values (:i, :i); end end")});
+    F->commitOther(
+        {QStringLiteral("execute block as declare i integer = 0; begin "
+                        "while (i < 1000) do begin i = i + 1; insert into stock values (:i, :i); end end")});
     // Row 300 divides by zero: the first batch opens fine, a later one fails.
     F->runner().ExecSQL(QStringLiteral("select 1 / (id - 300) from stock order by id"));
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (stock)"});
@@ -187,11 +192,14 @@ void TestResultWindow::postWritesAtOnceAndRollbackUndoes()
     QVERIFY(!F->dm->FCommitRollback);
     w->NavPost->click();
     QVERIFY(F->dm->FCommitRollback);
-    QCOMPARE(F->seenHere(QStringLiteral("select name from orders order by id")), (QStringList{"changed", "second"}));
-    QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")), (QStringList{"first", "second"}));
+    QCOMPARE(F->seenHere(QStringLiteral("select name from orders order by id")),
+             (QStringList{"changed", "second"}));
+    QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
+             (QStringList{"first", "second"}));
     QCOMPARE(w->copy().pendingCount(), 0);
     F->transactions().ActionRollbackExecute();
-    QCOMPARE(F->seenHere(QStringLiteral("select name from orders order by id")), (QStringList{"first", "second"}));
+    QCOMPARE(F->seenHere(QStringLiteral("select name from orders order by id")),
+             (QStringList{"first", "second"}));
 }
 
 void TestResultWindow::deleteWritesAtOnce()
@@ -231,8 +239,9 @@ void TestResultWindow::insertKeepsExactDigits()
 
 void TestResultWindow::tableWithoutPrimaryKey()
 {
-    F->commitOther({QStringLiteral("insert into t values (1, 'a')"), QStringLiteral("insert into t values (2, 'b')"),
-                    QStringLiteral("insert into t values (2, 'b')"), QStringLiteral("insert into t values (3, null)")});
+    F->commitOther(
+        {QStringLiteral("insert into t values (1, 'a')"), QStringLiteral("insert into t values (2, 'b')"),
+         QStringLiteral("insert into t values (2, 'b')"), QStringLiteral("insert into t values (3, null)")});
     TMemTable* copy = editable(QStringLiteral("select id, name from t order by id"));
     QVERIFY(copy);
     TfrmSelect* w = F->window(1);
@@ -245,7 +254,8 @@ void TestResultWindow::tableWithoutPrimaryKey()
     copy->edit();
     copy->setValue(QStringLiteral("NAME"), QStringLiteral("A"));
     QVERIFY(copy->post());
-    QCOMPARE(F->seenHere(QStringLiteral("select name from t where id <> 2 order by id")), (QStringList{"A", "was null"}));
+    QCOMPARE(F->seenHere(QStringLiteral("select name from t where id <> 2 order by id")),
+             (QStringList{"A", "was null"}));
 
     // Two equal rows: neither may change alone.
     QVERIFY(copy->moveTo(1));
@@ -271,10 +281,12 @@ void TestResultWindow::staleRow_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("otherChange");
     QTest::addColumn<QString>("table");
-    QTest::newRow("without key: changed elsewhere") << "select id, name from t" << "update t set name = 'theirs'"
+    QTest::newRow("without key: changed elsewhere") << "select id, name from t"
+                                                    << "update t set name = 'theirs'"
                                                     << "T";
     QTest::newRow("with key: deleted elsewhere") << "select id, name from orders where id = 1"
-                                                 << "delete from orders where id = 1" << "ORDERS";
+                                                 << "delete from orders where id = 1"
+                                                 << "ORDERS";
 }
 
 void TestResultWindow::staleRow()
@@ -293,9 +305,10 @@ void TestResultWindow::staleRow()
         copy->post();
         QFAIL("a stale row was written");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The row was not written: no row of %1 matches it any more "
-                                                             "(changed or deleted by another user?).")
-                                                  .arg(table));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("The row was not written: no row of %1 matches it any more "
+                                "(changed or deleted by another user?).")
+                     .arg(table));
     }
     QCOMPARE(copy->state(), TMemTable::State::Browse);
     QCOMPARE(copy->asString(QStringLiteral("NAME")), QStringLiteral("mine"));
@@ -311,7 +324,9 @@ void TestResultWindow::refusedRowStaysAndIsWrittenLater()
     w->NavInsert->click();
     copy->setValue(QStringLiteral("ID"), 1); // taken
     copy->setValue(QStringLiteral("NAME"), QStringLiteral("duplicate"));
-    QVERIFY_THROWS_EXCEPTION(fb::Error, copy->post());
+    w->NavPost->click();
+    // The button returns; the database's refusal reaches the application's handler next.
+    QVERIFY_THROWS_EXCEPTION(fb::Error, QCoreApplication::sendPostedEvents());
     QCOMPARE(copy->recordCount(), 3);
     QVERIFY(w->copy().isPendingRow(copy->recNo()));
     QVERIFY(!F->dm->FCommitRollback);
@@ -375,7 +390,8 @@ void TestResultWindow::dataFiles_data()
 <FIELD attrname="AMOUNT" fieldtype="fixed" DECIMALS="2" WIDTH="18"/></FIELDS></METADATA>
 <ROWDATA><ROW CODE="7" AMOUNT="123456789012345.67"/><ROW CODE="8"/></ROWDATA></DATAPACKET>)")
                                  << QStringList{"Query1"} << 2;
-    QTest::newRow("broken packet is logged") << QByteArray("<DATAPACKET><METADATA>") << QStringList{"1 Error"} << 0;
+    QTest::newRow("broken packet is logged")
+        << QByteArray("<DATAPACKET><METADATA>") << QStringList{"1 Error"} << 0;
     QTest::newRow("missing file is skipped") << QByteArray() << QStringList{} << 0;
 }
 
@@ -401,7 +417,8 @@ void TestResultWindow::dataFiles()
         w->BtnAllowModifyClick();
         QVERIFY(!w->isEditMode());
     } else if (F->visibleTabs().contains(QStringLiteral("1 Error"))) {
-        QVERIFY2(F->errorLog().contains(QLatin1String("is not a readable data packet")), qPrintable(F->errorLog()));
+        QVERIFY2(F->errorLog().contains(QLatin1String("is not a readable data packet")),
+                 qPrintable(F->errorLog()));
         QVERIFY(!F->tabVisible(F->results().tab(1)));
     } else {
         QVERIFY(F->errorLog().isEmpty());

@@ -67,33 +67,39 @@ void TestRunner::cleanup()
 void TestRunner::runs_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("tabs");   // visible tabs in order
+    QTest::addColumn<QStringList>("tabs"); // visible tabs in order
     QTest::addColumn<QString>("active");
-    QTest::addColumn<QString>("check");      // a query seen by the user's transaction ...
+    QTest::addColumn<QString>("check");       // a query seen by the user's transaction ...
     QTest::addColumn<QStringList>("checked"); // ... and what it returns
 
     QTest::newRow("queries and a command")
         << "select id from orders; update stock set x = 1; select id from items"
-        << QStringList{"1 Commands", "Query1 (orders)", "Query2 (items)"} << "1 Commands" << "" << QStringList{};
-    QTest::newRow("no ; runs one statement") << "select id from orders" << QStringList{"Query1 (orders)"}
-                                             << "Query1 (orders)" << "" << QStringList{};
-    QTest::newRow("empty text is the statement ;") << "" << QStringList{"1 Error"} << "1 Error" << ""
-                                                   << QStringList{};
-    QTest::newRow("sixty statements all run") << sixtyStatements() << QStringList{"60 Commands"} << "60 Commands"
-                                              << "select count(*) from stock" << QStringList{"60"};
+        << QStringList{"1 Commands", "Query1 (orders)", "Query2 (items)"} << "1 Commands"
+        << "" << QStringList{};
+    QTest::newRow("no ; runs one statement")
+        << "select id from orders" << QStringList{"Query1 (orders)"} << "Query1 (orders)"
+        << "" << QStringList{};
+    QTest::newRow("empty text is the statement ;") << "" << QStringList{"1 Error"} << "1 Error"
+                                                   << "" << QStringList{};
+    QTest::newRow("sixty statements all run")
+        << sixtyStatements() << QStringList{"60 Commands"} << "60 Commands"
+        << "select count(*) from stock" << QStringList{"60"};
     QTest::newRow("a failing statement in the middle")
-        << "insert into stock values (1, 1); insert into stock values (2, 2); insert into missing values (1); "
+        << "insert into stock values (1, 1); insert into stock values (2, 2); insert into missing values "
+           "(1); "
            "insert into stock values (3, 3); update stock set x = 9"
-        << QStringList{"4 Commands", "1 Error"} << "4 Commands" << "select sum(x) from stock" << QStringList{"27"};
-    QTest::newRow("a failing query keeps its number") << "select id from missing; select id from orders"
-                                                      << QStringList{"1 Error", "Query2 (orders)"} << "1 Error" << ""
-                                                      << QStringList{};
-    QTest::newRow("; in a literal is one statement") << "insert into t values (1, 'a;b');"
-                                                     << QStringList{"1 Commands"} << "1 Commands"
-                                                     << "select name from t" << QStringList{"a;b"};
-    QTest::newRow("SET GENERATOR reaches the server") << "SET GENERATOR G TO 5;" << QStringList{"1 Commands"}
-                                                      << "1 Commands" << "select gen_id(g, 0) from rdb$database"
-                                                      << QStringList{"5"};
+        << QStringList{"4 Commands", "1 Error"} << "4 Commands"
+        << "select sum(x) from stock" << QStringList{"27"};
+    QTest::newRow("a failing query keeps its number")
+        << "select id from missing; select id from orders" << QStringList{"1 Error", "Query2 (orders)"}
+        << "1 Error"
+        << "" << QStringList{};
+    QTest::newRow("; in a literal is one statement")
+        << "insert into t values (1, 'a;b');" << QStringList{"1 Commands"} << "1 Commands"
+        << "select name from t" << QStringList{"a;b"};
+    QTest::newRow("SET GENERATOR reaches the server")
+        << "SET GENERATOR G TO 5;" << QStringList{"1 Commands"} << "1 Commands"
+        << "select gen_id(g, 0) from rdb$database" << QStringList{"5"};
     QTest::newRow("SET without a name reaches the server") << "SET =5;" << QStringList{"1 Error"} << "1 Error"
                                                            << "" << QStringList{};
 }
@@ -113,14 +119,19 @@ void TestRunner::runs()
 
 void TestRunner::errorEntryGivesTheServersReason()
 {
-    F->runner().ExecSQL(QStringLiteral("update stock set x = 1; insert into MISSING values (1);; select 1 from rdb$database"));
+    F->runner().ExecSQL(QStringLiteral(
+        "update stock set x = 1; insert into MISSING values (1);; select 1 from rdb$database"));
     const QString log = F->errorLog();
-    QVERIFY2(log.startsWith(QLatin1String("Error 1\n\n   insert into missing values (1);\n")), qPrintable(log));
-    QVERIFY2(log.contains(QLatin1String("Table unknown")) && log.contains(QLatin1String("MISSING")), qPrintable(log));
+    QVERIFY2(log.startsWith(QLatin1String("Error 1\n\n   insert into missing values (1);\n")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("Table unknown")) && log.contains(QLatin1String("MISSING")),
+             qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("Error 2\n\n   ;\n")), qPrintable(log));
-    QCOMPARE(F->commandsLog().section(QLatin1Char('\n'), 0, 0).left(34), QStringLiteral("Commands 1  -  Elapsed Time: 0:00."));
-    QVERIFY2(F->commandsLog().contains(QLatin1String("\n\n   update stock set x = 1;\n   plan (stock natural)\n")),
-             qPrintable(F->commandsLog()));
+    QCOMPARE(F->commandsLog().section(QLatin1Char('\n'), 0, 0).left(34),
+             QStringLiteral("Commands 1  -  Elapsed Time: 0:00."));
+    QVERIFY2(
+        F->commandsLog().contains(QLatin1String("\n\n   update stock set x = 1;\n   plan (stock natural)\n")),
+        qPrintable(F->commandsLog()));
     QCOMPARE(F->visibleTabs(), (QStringList{"1 Commands", "2 Error", "Query1 (rdb$database)"}));
 }
 
@@ -163,7 +174,8 @@ void TestRunner::execRow_data()
     QTest::addColumn<int>("caretLine");
     QTest::addColumn<QStringList>("tabs");
 
-    const QString five = QStringLiteral("select id from orders\nupdate stock set x = 2\nselect id from items\n\n   ");
+    const QString five =
+        QStringLiteral("select id from orders\nupdate stock set x = 2\nselect id from items\n\n   ");
     // Query1 (t) stands from an earlier run: a row that runs nothing leaves it.
     QTest::newRow("Ctrl+5 on a blank fifth line") << five << 5 << 0 << QStringList{"Query1 (t)"};
     QTest::newRow("Ctrl+2 runs line 2") << five << 2 << 0 << QStringList{"1 Commands"};
@@ -248,7 +260,13 @@ void TestRunner::ignoredWithoutProfile()
 void TestRunner::transactionThatCannotStartEscapes()
 {
     F->dm->disconnect();
-    QVERIFY_THROWS_EXCEPTION(fb::Error, F->runner().ExecSQL(QStringLiteral("select id from orders; select 1 from t")));
+    QVERIFY_THROWS_EXCEPTION(fb::Error,
+                             F->runner().ExecSQL(QStringLiteral("select id from orders; select 1 from t")));
+    QVERIFY(F->visibleTabs().isEmpty());
+    // From the Execute command the error reaches the application's handler after the action.
+    F->ui.MemoSql->setText(QStringLiteral("select id from orders"));
+    F->ui.ActionExecute->trigger();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, QCoreApplication::sendPostedEvents());
     QVERIFY(F->visibleTabs().isEmpty());
 }
 

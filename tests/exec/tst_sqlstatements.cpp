@@ -32,7 +32,8 @@ void TestSqlStatements::split_data()
     QTest::newRow("three, last without ;")
         << "select id from orders; update stock set x = 1; select id from items"
         << QStringList{"select id from orders;", "update stock set x = 1;", "select id from items"};
-    QTest::newRow("no ; gets one") << "  select 1 from rdb$database \n" << QStringList{"select 1 from rdb$database;"};
+    QTest::newRow("no ; gets one") << "  select 1 from rdb$database \n"
+                                   << QStringList{"select 1 from rdb$database;"};
     QTest::newRow("empty text runs ;") << "" << QStringList{";"};
     QTest::newRow(";; gives a lone ;") << "a;;b;" << QStringList{"a;", ";", "b;"};
     QTest::newRow("; in a literal") << "insert into t values ('a;b');"
@@ -40,18 +41,18 @@ void TestSqlStatements::split_data()
     QTest::newRow("doubled quote stays in the literal")
         << "insert into t values ('it''s;1'); select 1 from rdb$database;"
         << QStringList{"insert into t values ('it''s;1');", "select 1 from rdb$database;"};
-    QTest::newRow("; in a quoted identifier") << "select \"a;b\" from t; x;"
-                                              << QStringList{"select \"a;b\" from t;", "x;"};
-    QTest::newRow("; in a line comment") << "select 1 -- one; two\nfrom t; x"
-                                         << QStringList{"select 1 -- one; two\nfrom t;", "x"};
-    QTest::newRow("; in a block comment") << "select /* a; b */ 1 from t; x;"
-                                          << QStringList{"select /* a; b */ 1 from t;", "x;"};
+    QTest::newRow("; in a quoted identifier")
+        << "select \"a;b\" from t; x;" << QStringList{"select \"a;b\" from t;", "x;"};
+    QTest::newRow("; in a line comment")
+        << "select 1 -- one; two\nfrom t; x" << QStringList{"select 1 -- one; two\nfrom t;", "x"};
+    QTest::newRow("; in a block comment")
+        << "select /* a; b */ 1 from t; x;" << QStringList{"select /* a; b */ 1 from t;", "x;"};
     QTest::newRow("; in q'{..}'") << "insert into t values (q'{a;'b}'); x;"
                                   << QStringList{"insert into t values (q'{a;'b}');", "x;"};
-    QTest::newRow("q ending a name starts no q-literal") << "select aq';' from t; x;"
-                                                        << QStringList{"select aq';' from t;", "x;"};
-    QTest::newRow("unterminated literal runs to the end") << "insert into t values ('a;b);"
-                                                          << QStringList{"insert into t values ('a;b);;"};
+    QTest::newRow("q ending a name starts no q-literal")
+        << "select aq';' from t; x;" << QStringList{"select aq';' from t;", "x;"};
+    QTest::newRow("unterminated literal runs to the end")
+        << "insert into t values ('a;b);" << QStringList{"insert into t values ('a;b);;"};
     QTest::newRow("pieces trimmed of control characters") << "\t a ;\r\n\t b ;\n"
                                                           << QStringList{"a ;", "b ;"};
 }
@@ -70,18 +71,30 @@ void TestSqlStatements::parameterDefinition_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("plain") << "SET ID=5;" << true << "ID" << "5";
-    QTest::newRow("lower case name is stored upper") << "set x=abc;" << true << "X" << "abc";
-    QTest::newRow("value keeps its case") << "SET NOME='Maria';" << true << "NOME" << "'Maria'";
-    QTest::newRow("blanks around = belong to name and value") << "SET ID = 5;" << true << "ID " << " 5";
-    QTest::newRow("only the first = splits") << "SET F=a=b;" << true << "F" << "a=b";
-    QTest::newRow("last statement without ; keeps its last character") << "SET X=2" << true << "X" << "2";
-    QTest::newRow("SET GENERATOR goes to the server") << "SET GENERATOR G TO 5;" << false << "" << "";
-    QTest::newRow("SET STATISTICS goes to the server") << "SET STATISTICS INDEX I1;" << false << "" << "";
-    QTest::newRow("empty name is never a parameter") << "SET =5;" << false << "" << "";
-    QTest::newRow("blank name is never a parameter") << "SET   =5;" << false << "" << "";
-    QTest::newRow("SETX is no SET") << "SETX=1;" << false << "" << "";
-    QTest::newRow("update with = is no SET") << "update t set x=1;" << false << "" << "";
+    QTest::newRow("plain") << "SET ID=5;" << true << "ID"
+                           << "5";
+    QTest::newRow("lower case name is stored upper") << "set x=abc;" << true << "X"
+                                                     << "abc";
+    QTest::newRow("value keeps its case") << "SET NOME='Maria';" << true << "NOME"
+                                          << "'Maria'";
+    QTest::newRow("blanks around = belong to name and value") << "SET ID = 5;" << true << "ID "
+                                                              << " 5";
+    QTest::newRow("only the first = splits") << "SET F=a=b;" << true << "F"
+                                             << "a=b";
+    QTest::newRow("last statement without ; keeps its last character") << "SET X=2" << true << "X"
+                                                                       << "2";
+    QTest::newRow("SET GENERATOR goes to the server") << "SET GENERATOR G TO 5;" << false << ""
+                                                      << "";
+    QTest::newRow("SET STATISTICS goes to the server") << "SET STATISTICS INDEX I1;" << false << ""
+                                                       << "";
+    QTest::newRow("empty name is never a parameter") << "SET =5;" << false << ""
+                                                     << "";
+    QTest::newRow("blank name is never a parameter") << "SET   =5;" << false << ""
+                                                     << "";
+    QTest::newRow("SETX is no SET") << "SETX=1;" << false << ""
+                                    << "";
+    QTest::newRow("update with = is no SET") << "update t set x=1;" << false << ""
+                                             << "";
 }
 
 void TestSqlStatements::parameterDefinition()
@@ -109,7 +122,8 @@ void TestSqlStatements::substitute_data()
                                               << "insert into t values (5, 'MiXed Case');";
     QTest::newRow("in table order: a value may hold a later name") << "select :q from t;"
                                                                    << "select 'Orders' from t;";
-    QTest::newRow("without placeholders nothing changes") << "select Name from T;" << "select Name from T;";
+    QTest::newRow("without placeholders nothing changes") << "select Name from T;"
+                                                          << "select Name from T;";
 }
 
 void TestSqlStatements::substitute()

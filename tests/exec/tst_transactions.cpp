@@ -60,7 +60,8 @@ void TestTransactions::init()
 
 void TestTransactions::cleanup()
 {
-    QVERIFY2(F->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
+    QVERIFY2(F->prompt.unexpectedCalls().isEmpty(),
+             qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
     F.reset();
 }
 
@@ -176,7 +177,8 @@ void TestTransactions::commitForgetsParameters()
     F->runner().ExecSQL(QStringLiteral("select x from stock where id = :ID;"));
     // The placeholder reaches the server as typed, which refuses it.
     QCOMPARE(F->visibleTabs(), QStringList{"1 Error"});
-    QVERIFY2(F->errorLog().contains(QLatin1String("   select x from stock where id = :id;")), qPrintable(F->errorLog()));
+    QVERIFY2(F->errorLog().contains(QLatin1String("   select x from stock where id = :id;")),
+             qPrintable(F->errorLog()));
 }
 
 void TestTransactions::commitWithoutProfileDoesNothing()
