@@ -158,15 +158,17 @@ int main(int argc, char** argv)
         const bool peakReset = resetPeak();
         QElapsedTimer timer;
         timer.start();
+        window.Query()->fetchAll(); // what Allow modify does first, timed on its own
+        const double fetch = timer.nsecsElapsed() / 1e6;
         window.BtnAllowModifyClick();
         const double modify = timer.nsecsElapsed() / 1e6;
         const long peak = statusKiB("VmHWM:");
         const long after = statusKiB("VmRSS:");
-        std::printf(
-            "Allow modify on %d rows: %8.1f ms; resident memory %+ld KiB after, peak %+ld KiB over the "
-            "start%s\n",
-            window.cdsQuery()->recordCount(), modify, after - before, peak - before,
-            peakReset ? "" : " (peak not reset: process-wide high-water mark)");
+        std::printf("Allow modify on %d rows: %8.1f ms (fetching the rest of the cursor %.1f ms, building "
+                    "the copy %.1f "
+                    "ms); resident memory %+ld KiB after, peak %+ld KiB over the start%s\n",
+                    window.cdsQuery()->recordCount(), modify, fetch, modify - fetch, after - before,
+                    peak - before, peakReset ? "" : " (peak not reset: process-wide high-water mark)");
         window.closeQuery();
         window.copy().close();
         dm.IBTransaction.commit();

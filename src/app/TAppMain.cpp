@@ -56,7 +56,14 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
     FormCreate(firstArgument);
 }
 
-TAppMain::~TAppMain() = default;
+TAppMain::~TAppMain()
+{
+    // The controllers hold the data module; they go first, before the members do.
+    delete FEditors;
+    delete FExec;
+    delete FCatalog;
+    delete FProfiles;
+}
 
 const QString& TAppMain::defaultDB() const
 {

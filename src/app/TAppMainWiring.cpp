@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <Qsci/qsciscintilla.h>
+#include <memory>
 #include <QToolButton>
 
 void TAppMain::wireSubsystems()
@@ -100,6 +103,16 @@ void TAppMain::wireExec()
     view.ActionRollback = FUi.ActionRollback;
     FExec = new ExecController(*FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
     FExec->connectActions();
+    // The editor's own menu, with running one line of it below.
+    FUi.MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FUi.MemoSql, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(FUi.MemoSql->createStandardContextMenu());
+        if (!menu)
+            menu = std::make_unique<QMenu>();
+        menu->addSeparator();
+        menu->addMenu(FExec->runner().ExecutaPorLinha);
+        menu->exec(FUi.MemoSql->mapToGlobal(pos));
+    });
 }
 
 void TAppMain::wireEditors()

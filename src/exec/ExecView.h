@@ -9,7 +9,7 @@ class QsciScintilla;
 // The main window's pieces that the statement runner and transaction control work on.
 struct ExecView
 {
-    QWidget* window = nullptr; // gets the "Linha" shortcuts
+    QWidget* window = nullptr; // owns the "Executa por linha" menu
     QsciScintilla* MemoSql = nullptr;
     QTabWidget* PageControlScript = nullptr; // first tab: the SQL editor
     QTabWidget* PageControlConsultas = nullptr;

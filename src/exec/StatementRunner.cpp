@@ -93,9 +93,6 @@ void StatementRunner::setupMenu()
         const auto handler = handlers[row];
         connect(action, &QAction::triggered, this,
                 [this, handler] { runDeferringErrors(this, [this, handler] { (this->*handler)(); }); });
-        // The keys work anywhere in the window, not only while the menu is open.
-        if (FView.window)
-            FView.window->addAction(action);
     }
 }
 

@@ -62,7 +62,8 @@ public:
     void Linha81Click() { ExecRow(8); }
     void Linha91Click() { ExecRow(9); }
 
-    // "Executa por linha": "Linha atual" (Ctrl+0) and "Linha 1" ... "Linha 9" (Ctrl+1 ...).
+    // "Executa por linha": "Linha atual" (Ctrl+0) and "Linha 1" ... "Linha 9" (Ctrl+1 ...), a
+    // submenu for the SQL editor's pop-up menu. The window's key handling runs the same keys.
     QMenu* ExecutaPorLinha = nullptr;
     QPlainTextEdit* MemoRealSQL = nullptr;
     QPlainTextEdit* MemoErros = nullptr;

@@ -13,13 +13,33 @@ ResultQuery::~ResultQuery() = default;
 
 void ResultQuery::clearRows()
 {
-    std::vector<fb::Value>().swap(FCells);
+    std::vector<std::vector<fb::Value>>().swap(FChunks);
+    FStoredRows = 0;
     FRowCount = 0;
+}
+
+std::vector<fb::Value>& ResultQuery::chunkForNextRow()
+{
+    const size_t rowSize = size_t(FColumns.size());
+    if (FChunks.empty() || FChunks.back().size() >= size_t(ChunkRows) * rowSize) {
+        FChunks.emplace_back();
+        FChunks.back().reserve(size_t(ChunkRows) * rowSize);
+    }
+    return FChunks.back();
+}
+
+void ResultQuery::publish(int fetched)
+{
+    if (fetched == 0)
+        return;
+    emit rowsAboutToBeAppended(FRowCount, FRowCount + fetched - 1);
+    FRowCount += fetched;
+    emit rowsAppended();
 }
 
 void ResultQuery::close()
 {
-    if (!FOpen && FCells.empty() && FColumns.isEmpty())
+    if (!FOpen && FChunks.empty() && FColumns.isEmpty())
         return;
     emit aboutToReset();
     if (FStatement)
@@ -53,8 +73,16 @@ void ResultQuery::openRows(QList<fb::ColumnInfo> columns, std::vector<fb::Value>
     emit aboutToReset();
     FSql = source;
     FColumns = std::move(columns);
-    FCells = std::move(cells);
-    FRowCount = FColumns.isEmpty() ? 0 : int(FCells.size() / size_t(FColumns.size()));
+    const size_t rowSize = size_t(FColumns.size());
+    if (rowSize > 0) {
+        for (size_t at = 0; at + rowSize <= cells.size(); at += rowSize) {
+            std::vector<fb::Value>& chunk = chunkForNextRow();
+            chunk.insert(chunk.end(), std::make_move_iterator(cells.begin() + qsizetype(at)),
+                         std::make_move_iterator(cells.begin() + qsizetype(at + rowSize)));
+            ++FStoredRows;
+        }
+    }
+    FRowCount = FStoredRows;
     FOpen = true;
     FAtEnd = true;
     FDataFile = true;
@@ -70,33 +98,29 @@ int ResultQuery::fetchMore(int count)
 {
     if (atEnd() || count <= 0)
         return 0;
-    const size_t columns = size_t(FColumns.size());
-    std::vector<fb::Value> batch;
-    batch.reserve(size_t(count) * columns);
+    // Rows go straight into the chunks and are published together afterwards.
+    const int columns = int(FColumns.size());
     int fetched = 0;
     try {
         while (fetched < count && FStatement->fetch()) {
-            for (size_t c = 0; c < columns; ++c)
-                batch.push_back(FStatement->value(int(c)));
+            std::vector<fb::Value>& chunk = chunkForNextRow();
+            for (int c = 0; c < columns; ++c)
+                chunk.push_back(FStatement->value(c));
+            ++FStoredRows;
             ++fetched;
         }
         if (fetched < count)
             FAtEnd = true;
     } catch (...) {
-        FAtEnd = true; // a cursor that failed gives nothing more
+        FAtEnd = true; // a cursor that failed gives nothing more; what came is kept
+        if (!FChunks.empty()) {
+            const int rowsInLast = FStoredRows - int(FChunks.size() - 1) * ChunkRows;
+            FChunks.back().resize(size_t(rowsInLast) * size_t(columns)); // drop a half-read row
+        }
+        publish(fetched);
         throw;
     }
-    if (fetched == 0)
-        return 0;
-    emit rowsAboutToBeAppended(FRowCount, FRowCount + fetched - 1);
-    if (FCells.empty()) {
-        FCells = std::move(batch);
-    } else {
-        FCells.insert(FCells.end(), std::make_move_iterator(batch.begin()),
-                      std::make_move_iterator(batch.end()));
-    }
-    FRowCount += fetched;
-    emit rowsAppended();
+    publish(fetched);
     return fetched;
 }
 
@@ -110,5 +134,11 @@ const fb::Value& ResultQuery::value(int row, int column) const
 {
     if (row < 0 || row >= FRowCount || column < 0 || column >= FColumns.size())
         throw fb::Error(QStringLiteral("No cell at row %1, column %2 of the result").arg(row).arg(column));
-    return FCells[size_t(row) * size_t(FColumns.size()) + size_t(column)];
+    return rowCells(row)[column];
+}
+
+const fb::Value* ResultQuery::rowCells(int row) const
+{
+    const std::vector<fb::Value>& chunk = FChunks[size_t(row / ChunkRows)];
+    return chunk.data() + size_t(row % ChunkRows) * size_t(FColumns.size());
 }

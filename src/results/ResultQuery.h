@@ -15,8 +15,8 @@ class Transaction;
 
 // The read-only query of a result window. Over the database it keeps a cursor open on the
 // given transaction and fetches rows only when asked, keeping the ones fetched; rows read
-// from a data file are all there from the start. Fetched rows are held flat (row-major)
-// to keep one allocation per batch rather than one per row.
+// from a data file are all there from the start. Fetched rows are held row-major in chunks
+// of a fixed number of rows: no allocation per row, and no moving of rows as the result grows.
 class ResultQuery : public QObject
 {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
 
     const fb::Value& value(int row, int column) const;
     // The cells of one row, column by column.
-    const fb::Value* rowCells(int row) const { return FCells.data() + size_t(row) * size_t(FColumns.size()); }
+    const fb::Value* rowCells(int row) const;
 
 signals:
     void aboutToReset();
@@ -56,15 +56,20 @@ signals:
     void rowsAppended();
 
 private:
+    static constexpr int ChunkRows = 1024;
+
     void clearRows();
+    std::vector<fb::Value>& chunkForNextRow();
+    void publish(int fetched);
 
     fb::Connection& FConnection;
     fb::Transaction& FTransaction;
     std::unique_ptr<fb::Statement> FStatement;
     QString FSql;
     QList<fb::ColumnInfo> FColumns;
-    std::vector<fb::Value> FCells;
-    int FRowCount = 0;
+    std::vector<std::vector<fb::Value>> FChunks;
+    int FStoredRows = 0; // rows in the chunks; the last ones may not be published yet
+    int FRowCount = 0;   // rows the views may see
     bool FOpen = false;
     bool FAtEnd = true;
     bool FDataFile = false;

@@ -124,7 +124,7 @@ private slots:
         QVERIFY(lexer);
         const QFont font = lexer->font(QsciLexerSQL::Default);
         QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
-        QCOMPARE(font.pixelSize(), 13);
+        QCOMPARE(font.pointSize(), 10);
         QCOMPARE(lexer->color(QsciLexerSQL::SingleQuotedString), strings);
         QCOMPARE(lexer->color(QsciLexerSQL::Comment), EditorSetup::Olive);
         QVERIFY(lexer->font(QsciLexerSQL::CommentLine).italic());

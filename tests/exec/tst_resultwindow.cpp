@@ -156,7 +156,9 @@ void TestResultWindow::laterFetchErrorIsReported()
     QVERIFY(!model->canFetchMore(QModelIndex()));
     // The error reaches the application's handler from the event loop.
     QVERIFY_THROWS_EXCEPTION(fb::Error, QCoreApplication::sendPostedEvents());
-    QCOMPARE(model->rowCount(), 256);
+    // The rows that came before the failing one stay.
+    QCOMPARE(model->rowCount(), 299);
+    QCOMPARE(model->data(model->index(298, 0)).toString(), QStringLiteral("-1"));
 }
 
 void TestResultWindow::editModeThenNewRun()

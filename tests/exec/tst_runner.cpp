@@ -207,7 +207,6 @@ void TestRunner::lineMenu()
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
     QCOMPARE(actions.at(3)->text(), QStringLiteral("Linha 3"));
     QCOMPARE(actions.at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
-    QVERIFY(F->mainWindow->actions().contains(actions.at(9)));
     F->ui.MemoSql->setText(QStringLiteral("select id from orders\nselect id from items"));
     actions.at(2)->trigger(); // "Linha 2"
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (items)"});
