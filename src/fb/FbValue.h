@@ -109,4 +109,20 @@ private:
 // "NUMERIC", "VARCHAR" ... for messages and tooltips.
 QString valueKindName(ValueKind kind);
 
+// Integer, exact and floating kinds: the ones a grid aligns right and SQL writes unquoted.
+inline bool isNumberKind(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::SmallInt:
+    case ValueKind::Integer:
+    case ValueKind::BigInt:
+    case ValueKind::Numeric:
+    case ValueKind::Float:
+    case ValueKind::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace fb

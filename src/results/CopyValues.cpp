@@ -4,21 +4,6 @@
 
 namespace CopyValues {
 
-bool isNumber(fb::ValueKind kind)
-{
-    switch (kind) {
-    case fb::ValueKind::SmallInt:
-    case fb::ValueKind::Integer:
-    case fb::ValueKind::BigInt:
-    case fb::ValueKind::Numeric:
-    case fb::ValueKind::Float:
-    case fb::ValueKind::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName)
 {
     FieldDef def;

@@ -20,6 +20,5 @@ fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column);
 bool isWritable(const fb::ColumnInfo& column);
 // Columns that can find a row by equality (no BLOBs).
 bool canCompare(const fb::ColumnInfo& column);
-bool isNumber(fb::ValueKind kind);
 
 } // namespace CopyValues

@@ -7,20 +7,6 @@
 
 namespace {
 
-bool isNumber(fb::ValueKind kind)
-{
-    switch (kind) {
-    case fb::ValueKind::SmallInt:
-    case fb::ValueKind::Integer:
-    case fb::ValueKind::BigInt:
-    case fb::ValueKind::Numeric:
-    case fb::ValueKind::Float:
-    case fb::ValueKind::Double:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -60,7 +46,7 @@ QVariant ResultQueryModel::data(const QModelIndex& index, int role) const
     case ValueRole:
         return QVariant::fromValue(v);
     case Qt::TextAlignmentRole:
-        if (isNumber(FQuery->columns().at(index.column()).kind))
+        if (fb::isNumberKind(FQuery->columns().at(index.column()).kind))
             return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:

@@ -253,7 +253,7 @@ void TfrmSelect::showCopy()
     FCopyModel = new MemTableModel(FCopy->table(), this);
     const QList<fb::ColumnInfo>& columns = FCopy->columns();
     for (int f = 0; f < columns.size(); ++f) {
-        if (CopyValues::isNumber(columns.at(f).kind))
+        if (fb::isNumberKind(columns.at(f).kind))
             FCopyModel->setColumnAlignment(f, Qt::AlignRight | Qt::AlignVCenter);
     }
     DBGridConsulta->setModel(FCopyModel);
