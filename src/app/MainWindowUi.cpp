@@ -90,6 +90,15 @@ void MainWindowUi::setupUi(QMainWindow* window)
     ScrollFind->setWidgetResizable(true);
     ScrollFind->setMaximumHeight(160);
     ScrollFind->hide();
+    auto* findPanel = new QWidget(ScrollFind);
+    auto* findLayout = new QHBoxLayout(findPanel);
+    findLayout->setContentsMargins(2, 2, 2, 2);
+    ListFind = named(new QListWidget(findPanel), "ListFind");
+    SpeedButton1 = named(new QToolButton(findPanel), "SpeedButton1");
+    SpeedButton1->setText(QStringLiteral("X"));
+    findLayout->addWidget(ListFind, 1);
+    findLayout->addWidget(SpeedButton1, 0, Qt::AlignTop);
+    ScrollFind->setWidget(findPanel);
     outerLayout->addWidget(ScrollFind);
     window->setCentralWidget(outer);
 
@@ -116,7 +125,7 @@ void MainWindowUi::setupActions(QMainWindow* window)
     ActionDataBase->setIcon(style->standardIcon(QStyle::SP_DriveNetIcon));
     ActionExportAll = make("ActionExportAll", QStringLiteral("&Export all selected datasets"));
     ActionClose = make("ActionClose", QStringLiteral("Exit"));
-    ActionFind = make("ActionFind", QStringLiteral("New Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionFind = make("ActionNewFind", QStringLiteral("New Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     ActionFindNext = make("ActionFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     ActionCommit = make("ActionCommit", QStringLiteral("&Commit"));
     ActionCommit->setIcon(style->standardIcon(QStyle::SP_DialogApplyButton));

@@ -70,6 +70,8 @@ struct MainWindowUi
 
     // Bottom
     QScrollArea* ScrollFind = nullptr;
+    QListWidget* ListFind = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
     QLabel* LabelPosicao = nullptr;
 
     // Menus and commands

@@ -5,6 +5,7 @@
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
+#include "SearchController.h"
 #include "CatalogController.h"
 #include "EditorsController.h"
 #include "ExecController.h"
@@ -59,6 +60,7 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
 TAppMain::~TAppMain()
 {
     // The controllers hold the data module; they go first, before the members do.
+    delete FSearch;
     delete FEditors;
     delete FExec;
     delete FCatalog;
@@ -99,7 +101,6 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FOldCompletion.clear();
     FOrderSql.clear();
     FOrderScript.clear();
-    FPositionFind.clear();
     FDefaultSQLSql = 0;
     FDefaultSQLScript = 0;
     FProfiles->setDefaultDB(QString());

@@ -11,6 +11,7 @@ class EditorsController;
 class ExecController;
 class PasswordProtector;
 class ProfilesController;
+class SearchController;
 class Prompt;
 class SettingsStore;
 class TDm;
@@ -31,6 +32,7 @@ public:
     CatalogController& catalog() { return *FCatalog; }
     ExecController& exec() { return *FExec; }
     EditorsController& editors() { return *FEditors; }
+    SearchController& search() { return *FSearch; }
     const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
@@ -58,6 +60,7 @@ private:
     void wireCatalog();
     void wireExec();
     void wireEditors();
+    void wireSearch();
     void applyPlacement();
     void storePlacement();
     WindowPlacement placement();
@@ -71,6 +74,7 @@ private:
     CatalogController* FCatalog = nullptr;
     ExecController* FExec = nullptr;
     EditorsController* FEditors = nullptr;
+    SearchController* FSearch = nullptr;
 
     int FFormSelectCount = 0;
     QString FFileSelect;
@@ -78,7 +82,6 @@ private:
     QString FOldCompletion;
     QStringList FOrderSql;
     QStringList FOrderScript;
-    QStringList FPositionFind;
     int FDefaultSQLSql = 0;
     int FDefaultSQLScript = 0;
 

@@ -7,6 +7,7 @@
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
+#include "SearchController.h"
 #include "StatementRunner.h"
 #include "TDm.h"
 #include "TransactionController.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
+#include <QScrollArea>
 #include <QToolButton>
 
 void TAppMain::wireSubsystems()
@@ -24,6 +26,7 @@ void TAppMain::wireSubsystems()
     wireCatalog();
     wireExec();
     wireEditors();
+    wireSearch();
 
     // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
     ConnectionHooks hooks;
@@ -144,4 +147,18 @@ void TAppMain::wireEditors()
     FEditors->setHooks(hooks);
     // The window sees key strokes before its controls.
     qApp->installEventFilter(&FEditors->keyHandler());
+}
+
+void TAppMain::wireSearch()
+{
+    SearchView view;
+    view.window = this;
+    view.MemoSql = FUi.MemoSql;
+    view.ScrollFind = FUi.ScrollFind;
+    view.ListFind = FUi.ListFind;
+    view.SpeedButton1 = FUi.SpeedButton1;
+    view.ListTables = FUi.ListTables;
+    view.ActionNewFind = FUi.ActionFind;
+    view.ActionFindNext = FUi.ActionFindNext;
+    FSearch = new SearchController(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
 }
