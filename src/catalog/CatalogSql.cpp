@@ -1,6 +1,6 @@
 #include "CatalogSql.h"
 
-#include <QSet>
+#include "SqlNames.h"
 
 namespace CatalogSql {
 
@@ -16,77 +16,21 @@ QChar asciiLower(QChar c)
     return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
 }
 
-bool isRegularStart(QChar c)
-{
-    return c >= u'A' && c <= u'Z';
-}
-
-bool isRegularPart(QChar c)
-{
-    return isRegularStart(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
-}
-
-// Firebird 3 reserved words: a table so named only works delimited.
-const QSet<QString>& reservedWords()
-{
-    static const QSet<QString> words = [] {
-        // clang-format off
-        const char* const list[] = {
-            "ADD", "ADMIN", "ALL", "ALTER", "AND", "ANY", "AS", "AT", "AVG", "BEGIN", "BETWEEN", "BIGINT",
-            "BIT_LENGTH", "BLOB", "BOOLEAN", "BOTH", "BY", "CASE", "CAST", "CHAR", "CHAR_LENGTH", "CHARACTER",
-            "CHARACTER_LENGTH", "CHECK", "CLOSE", "COLLATE", "COLUMN", "COMMIT", "CONNECT", "CONSTRAINT",
-            "CORR", "COUNT", "COVAR_POP", "COVAR_SAMP", "CREATE", "CROSS", "CURRENT", "CURRENT_CONNECTION",
-            "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_TRANSACTION",
-            "CURRENT_USER", "CURSOR", "DATE", "DAY", "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELETE",
-            "DELETING", "DETERMINISTIC", "DISCONNECT", "DISTINCT", "DOUBLE", "DROP", "ELSE", "END", "ESCAPE",
-            "EXECUTE", "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH", "FILTER", "FLOAT", "FOR", "FOREIGN",
-            "FROM", "FULL", "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP", "HAVING", "HOUR", "IN", "INDEX",
-            "INNER", "INSENSITIVE", "INSERT", "INSERTING", "INT", "INTEGER", "INTO", "IS", "JOIN", "LEADING",
-            "LEFT", "LIKE", "LONG", "LOWER", "MAX", "MERGE", "MIN", "MINUTE", "MONTH", "NATIONAL", "NATURAL",
-            "NCHAR", "NO", "NOT", "NULL", "NUMERIC", "OCTET_LENGTH", "OF", "OFFSET", "ON", "ONLY", "OPEN",
-            "OR", "ORDER", "OUTER", "OVER", "PARAMETER", "PLAN", "POSITION", "POST_EVENT", "PRECISION",
-            "PRIMARY", "PROCEDURE", "RDB$DB_KEY", "RDB$RECORD_VERSION", "REAL", "RECORD_VERSION", "RECREATE",
-            "RECURSIVE", "REFERENCES", "REGR_AVGX", "REGR_AVGY", "REGR_COUNT", "REGR_INTERCEPT", "REGR_R2",
-            "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "RELEASE", "RETURN", "RETURNING_VALUES",
-            "RETURNS", "REVOKE", "RIGHT", "ROLLBACK", "ROW", "ROW_COUNT", "ROWS", "SAVEPOINT", "SCROLL",
-            "SECOND", "SELECT", "SENSITIVE", "SET", "SIMILAR", "SMALLINT", "SOME", "SQLCODE", "SQLSTATE",
-            "START", "STDDEV_POP", "STDDEV_SAMP", "SUM", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO",
-            "TRAILING", "TRIGGER", "TRIM", "TRUE", "UNION", "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER",
-            "USER", "USING", "VALUE", "VALUES", "VAR_POP", "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING",
-            "VIEW", "WHEN", "WHERE", "WHILE", "WITH", "YEAR"};
-        // clang-format on
-        QSet<QString> set;
-        for (const char* w : list)
-            set.insert(QLatin1String(w));
-        return set;
-    }();
-    return words;
-}
-
 } // namespace
 
 QString literal(const QString& text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return SqlNames::literal(text);
 }
 
 QString delimited(const QString& name)
 {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return SqlNames::delimited(name);
 }
 
 bool needsDelimiting(const QString& name)
 {
-    if (name.isEmpty() || !isRegularStart(name.front()))
-        return true;
-    for (QChar c : name)
-        if (!isRegularPart(c))
-            return true;
-    return reservedWords().contains(name);
+    return SqlNames::needsDelimiting(name);
 }
 
 QString identifier(const QString& name)
@@ -96,10 +40,7 @@ QString identifier(const QString& name)
 
 QString trimRight(const QString& text)
 {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
+    return SqlNames::trimRight(text);
 }
 
 QString upperAscii(const QString& text)

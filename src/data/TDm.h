@@ -3,6 +3,7 @@
 #include "FbConnection.h"
 #include "FbTransaction.h"
 #include "MemTable.h"
+#include "MetadataExtractor.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
 // the in-memory tables and query objects join it as their subsystems arrive.
@@ -26,6 +27,8 @@ public:
     fb::Transaction IBTransaction;
     // Catalog reads and generator changes, so they never touch the user's transaction.
     fb::Transaction IBTransactionInternal;
+    // DDL of the database, a table or a procedure, read in the user's transaction.
+    MetadataExtractor IBExtract;
     // The user's transaction may hold changes neither committed nor rolled back.
     bool FCommitRollback = false;
 

@@ -1,0 +1,427 @@
+#include "DdlScript.h"
+
+#include "DdlText.h"
+#include "SqlNames.h"
+
+#include <QSet>
+
+namespace meta {
+
+using SqlNames::quoted;
+
+namespace {
+
+// Collects script lines; statements get the current terminator.
+class Script
+{
+public:
+    // Names may hold anything, also the end of a comment.
+    void comment(QString text)
+    {
+        blank();
+        FLines.append(QStringLiteral("/* ") + text.replace(QStringLiteral("*/"), QStringLiteral("* /")) +
+                      QStringLiteral(" */"));
+    }
+    void blank()
+    {
+        if (!FLines.isEmpty() && !FLines.last().isEmpty())
+            FLines.append(QString());
+    }
+    void statement(const QString& text)
+    {
+        FLines.append((text + (FTerm ? QStringLiteral(" ^") : QStringLiteral(";"))).split(QLatin1Char('\n')));
+        if (FTerm)
+            FLines.append(QString());
+    }
+    void setTerm(bool bodies)
+    {
+        if (bodies == FTerm)
+            return;
+        blank();
+        FLines.append(bodies ? QStringLiteral("SET TERM ^ ;") : QStringLiteral("SET TERM ; ^"));
+        FTerm = bodies;
+        if (bodies)
+            FLines.append(QString());
+    }
+    void commit()
+    {
+        setTerm(false);
+        FLines.append(QStringLiteral("COMMIT WORK;"));
+    }
+    QStringList& lines() { return FLines; }
+
+private:
+    QStringList FLines;
+    bool FTerm = false;
+};
+
+bool isSystemName(const QString& name)
+{
+    return name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("MON$")) ||
+           name.startsWith(QLatin1String("SEC$"));
+}
+
+// Views after every view they read, names in order otherwise.
+QList<const Relation*> viewsInDependencyOrder(const MetaCatalog& c)
+{
+    QList<const Relation*> views, ordered;
+    for (const Relation& r : c.relations)
+        if (r.isView() && !r.system)
+            views.append(&r);
+    QSet<QString> done;
+    bool progress = true;
+    while (ordered.size() < views.size() && progress) {
+        progress = false;
+        for (const Relation* v : views) {
+            if (done.contains(v->name))
+                continue;
+            bool ready = true;
+            for (const QString& d : c.viewDependencies.value(v->name)) {
+                const Relation* r = c.relation(d);
+                if (r && r->isView() && d != v->name && !done.contains(d))
+                    ready = false;
+            }
+            if (ready) {
+                ordered.append(v);
+                done.insert(v->name);
+                progress = true;
+            }
+        }
+    }
+    for (const Relation* v : views) // a cycle cannot be loaded anyway; keep every view
+        if (!done.contains(v->name))
+            ordered.append(v);
+    return ordered;
+}
+
+void writeComments(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    QStringList lines;
+    auto add = [&](const QString& kind, const QString& name, const QString& text) {
+        if (!text.isEmpty())
+            lines.append(ddl.comment(kind, name, text));
+    };
+    add(QStringLiteral("DATABASE"), QString(), c.database.description);
+    for (const Collation& x : c.collations)
+        if (!x.system)
+            add(QStringLiteral("COLLATION"), quoted(x.name), x.description);
+    for (const Domain& x : c.domains)
+        add(QStringLiteral("DOMAIN"), quoted(x.name), x.description);
+    for (const Sequence& x : c.sequences)
+        if (!x.system)
+            add(QStringLiteral("SEQUENCE"), quoted(x.name), x.description);
+    for (const Exception& x : c.exceptions)
+        add(QStringLiteral("EXCEPTION"), quoted(x.name), x.description);
+    for (const Routine& x : c.functions) {
+        add(x.legacy ? QStringLiteral("EXTERNAL FUNCTION") : QStringLiteral("FUNCTION"), quoted(x.name), x.description);
+        if (!x.legacy)
+            for (const Argument& a : x.arguments)
+                if (!a.name.isEmpty())
+                    add(QStringLiteral("PARAMETER"), quoted(x.name) + QLatin1Char('.') + quoted(a.name), a.description);
+    }
+    for (const Routine& x : c.procedures) {
+        add(QStringLiteral("PROCEDURE"), quoted(x.name), x.description);
+        for (const Argument& a : x.arguments)
+            add(QStringLiteral("PROCEDURE PARAMETER"), quoted(x.name) + QLatin1Char('.') + quoted(a.name),
+                a.description);
+    }
+    for (const Package& x : c.packages)
+        add(QStringLiteral("PACKAGE"), quoted(x.name), x.description);
+    for (const Relation& r : c.relations) {
+        if (r.system)
+            continue;
+        add(r.isView() ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoted(r.name), r.description);
+        for (const Column& col : r.columns)
+            add(QStringLiteral("COLUMN"), quoted(r.name) + QLatin1Char('.') + quoted(col.name), col.description);
+    }
+    for (const Index& x : c.indexes)
+        add(QStringLiteral("INDEX"), quoted(x.name), x.description);
+    for (const Trigger& x : c.triggers)
+        add(QStringLiteral("TRIGGER"), quoted(x.name), x.description);
+    for (const Role& x : c.roles)
+        if (!x.system)
+            add(QStringLiteral("ROLE"), quoted(x.name), x.description);
+    if (lines.isEmpty())
+        return;
+    s.comment(QStringLiteral("Comments"));
+    for (const QString& l : lines)
+        s.statement(l);
+}
+
+void writeGrants(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    QSet<QString> userRoles;
+    for (const Role& r : c.roles)
+        if (!r.system)
+            userRoles.insert(r.name);
+    QStringList roleLines, grantLines;
+    for (const Role& r : c.roles)
+        if (!r.system)
+            roleLines.append(QStringLiteral("CREATE ROLE ") + quoted(r.name));
+    for (const Privilege& p : c.privileges) {
+        const bool membership = p.privilege == QLatin1String("M");
+        if (membership ? !userRoles.contains(p.object)
+                       : (isSystemName(p.object) && !p.object.startsWith(QLatin1String("SQL$"))))
+            continue;
+        const QString g = ddl.grant(p);
+        if (!g.isEmpty())
+            grantLines.append(g);
+    }
+    if (!roleLines.isEmpty()) {
+        s.comment(QStringLiteral("Roles"));
+        for (const QString& l : roleLines)
+            s.statement(l);
+    }
+    if (!grantLines.isEmpty()) {
+        s.comment(QStringLiteral("Grants"));
+        for (const QString& l : grantLines)
+            s.statement(l);
+    }
+}
+
+void writeSystemObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    QStringList inner;
+    for (const Relation& r : c.relations)
+        if (r.system)
+            inner.append(ddl.createTable(r, false, {}) + QLatin1Char(';'));
+    for (const Sequence& q : c.sequences)
+        if (q.system)
+            inner.append(ddl.createSequence(q) + QLatin1Char(';'));
+    for (const Role& r : c.roles)
+        if (r.system)
+            inner.append(QStringLiteral("CREATE ROLE ") + quoted(r.name) + QLatin1Char(';'));
+    if (inner.isEmpty())
+        return;
+    s.blank();
+    s.lines().append(QStringLiteral("/* System objects, as the server keeps them (not run)"));
+    for (QString text : inner) {
+        text.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+        s.lines().append(text.split(QLatin1Char('\n')));
+    }
+    s.lines().append(QStringLiteral("*/"));
+}
+
+} // namespace
+
+QStringList DdlScript::database(const MetaCatalog& c)
+{
+    const DdlText ddl(c);
+    Script s;
+    s.lines().append(QStringLiteral("SET SQL DIALECT %1;").arg(c.database.dialect));
+    s.blank();
+    s.lines().append(QStringLiteral("/* CREATE DATABASE %1 PAGE_SIZE %2 DEFAULT CHARACTER SET %3; */")
+                         .arg(SqlNames::literal(c.database.fileName))
+                         .arg(c.database.pageSize)
+                         .arg(c.database.charset));
+
+    QList<const Collation*> collations;
+    for (const Collation& x : c.collations)
+        if (!x.system)
+            collations.append(&x);
+    if (!collations.isEmpty()) {
+        s.comment(QStringLiteral("Collations"));
+        for (const Collation* x : collations)
+            s.statement(ddl.createCollation(*x));
+    }
+    if (!c.domains.isEmpty()) {
+        s.comment(QStringLiteral("Domains"));
+        for (const Domain& d : c.domains)
+            s.statement(ddl.createDomain(d));
+    }
+    QList<const Sequence*> sequences;
+    for (const Sequence& q : c.sequences)
+        if (!q.system)
+            sequences.append(&q);
+    if (!sequences.isEmpty()) {
+        s.comment(QStringLiteral("Sequences"));
+        for (const Sequence* q : sequences)
+            s.statement(ddl.createSequence(*q));
+        // SET GENERATOR keeps the stored start value; RESTART WITH would replace it.
+        s.comment(QStringLiteral("Sequence values"));
+        for (const Sequence* q : sequences)
+            s.statement(QStringLiteral("SET GENERATOR %1 TO %2").arg(quoted(q->name)).arg(q->value));
+    }
+    if (!c.exceptions.isEmpty()) {
+        s.comment(QStringLiteral("Exceptions"));
+        for (const Exception& e : c.exceptions)
+            s.statement(ddl.createException(e));
+    }
+    bool anyUdf = false;
+    for (const Routine& f : c.functions)
+        if (f.legacy) {
+            if (!anyUdf)
+                s.comment(QStringLiteral("External functions"));
+            anyUdf = true;
+            s.statement(ddl.declareExternalFunction(f));
+        }
+    s.commit();
+
+    // Tables with placeholders for computed columns; their expressions may call
+    // functions that do not exist yet.
+    QStringList identities;
+    for (const Relation& r : c.relations) {
+        if (r.system || r.isView())
+            continue;
+        s.comment(QStringLiteral("Table: ") + r.name);
+        s.statement(ddl.createTable(r, true, {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE")}));
+        for (const Column& col : r.columns)
+            if (!col.identitySequence.isEmpty())
+                identities.append(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH %3")
+                                      .arg(quoted(r.name), quoted(col.name))
+                                      .arg(col.identityValue));
+    }
+    if (!identities.isEmpty()) {
+        s.comment(QStringLiteral("Identity values"));
+        for (const QString& l : identities)
+            s.statement(l);
+    }
+    s.commit();
+
+    // Signatures first, so views, bodies and each other can refer to them.
+    bool anyStub = false;
+    auto stubs = [&](const QString& title) {
+        if (!anyStub)
+            s.setTerm(true);
+        anyStub = true;
+        s.comment(title);
+    };
+    for (const Routine& f : c.functions)
+        if (!f.legacy) {
+            stubs(QStringLiteral("Function header: ") + f.name);
+            s.statement(ddl.routineStub(f));
+        }
+    for (const Routine& p : c.procedures) {
+        stubs(QStringLiteral("Procedure header: ") + p.name);
+        s.statement(ddl.routineStub(p));
+    }
+    for (const Package& p : c.packages) {
+        stubs(QStringLiteral("Package header: ") + p.name);
+        s.statement(ddl.createPackage(p));
+    }
+    if (anyStub)
+        s.commit();
+
+    for (const Relation* v : viewsInDependencyOrder(c)) {
+        s.comment(QStringLiteral("View: ") + v->name);
+        s.statement(ddl.createView(*v));
+    }
+    s.commit();
+
+    bool anyBody = false;
+    auto bodies = [&](const QString& title) {
+        if (!anyBody)
+            s.setTerm(true);
+        anyBody = true;
+        s.comment(title);
+    };
+    for (const Routine& f : c.functions)
+        if (!f.legacy) {
+            bodies(QStringLiteral("Function: ") + f.name);
+            s.statement(ddl.routineBody(f, true));
+        }
+    for (const Routine& p : c.procedures) {
+        bodies(QStringLiteral("Procedure: ") + p.name);
+        s.statement(ddl.routineBody(p, true));
+    }
+    for (const Package& p : c.packages)
+        if (!p.bodySource.isEmpty()) {
+            bodies(QStringLiteral("Package body: ") + p.name);
+            s.statement(ddl.createPackageBody(p));
+        }
+    if (anyBody)
+        s.commit();
+
+    QStringList later;
+    for (const Relation& r : c.relations) {
+        if (r.system || r.isView())
+            continue;
+        for (const Column& col : r.columns)
+            if (!col.computedSource.isEmpty())
+                later.append(QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3 COMPUTED BY %4")
+                                 .arg(quoted(r.name), quoted(col.name), ddl.typeText(col.type), col.computedSource));
+    }
+    for (const Domain& d : c.domains)
+        if (!d.checkSource.isEmpty())
+            later.append(QStringLiteral("ALTER DOMAIN %1 ADD %2").arg(quoted(d.name), d.checkSource));
+    for (const Relation& r : c.relations)
+        if (!r.system)
+            for (const Constraint& k : r.constraints)
+                if (k.type == QLatin1String("CHECK"))
+                    later.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
+    if (!later.isEmpty()) {
+        s.comment(QStringLiteral("Computed columns and checks"));
+        for (const QString& l : later)
+            s.statement(l);
+    }
+
+    QStringList keys;
+    for (const Relation& r : c.relations)
+        if (!r.system)
+            for (const Constraint& k : r.constraints)
+                if (k.type == QLatin1String("FOREIGN KEY"))
+                    keys.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
+    if (!keys.isEmpty()) {
+        s.comment(QStringLiteral("Foreign keys"));
+        for (const QString& l : keys)
+            s.statement(l);
+    }
+    if (!c.indexes.isEmpty()) {
+        s.comment(QStringLiteral("Indexes"));
+        for (const Index& ix : c.indexes) {
+            s.statement(ddl.createIndex(ix));
+            if (ix.inactive)
+                s.statement(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(quoted(ix.name)));
+        }
+    }
+    s.commit();
+
+    if (!c.triggers.isEmpty()) {
+        s.setTerm(true);
+        for (const Trigger& t : c.triggers) {
+            s.comment(QStringLiteral("Trigger: ") + t.name);
+            s.statement(ddl.createTrigger(t));
+        }
+        s.commit();
+    }
+
+    writeGrants(c, ddl, s);
+    writeComments(c, ddl, s);
+    s.commit();
+    writeSystemObjects(c, ddl, s);
+    return s.lines();
+}
+
+QStringList DdlScript::table(const MetaCatalog& c, const QString& name)
+{
+    const Relation* r = c.relation(name);
+    if (!r)
+        return {};
+    const DdlText ddl(c);
+    Script s;
+    if (r->isView()) {
+        s.statement(ddl.createView(*r));
+        return s.lines();
+    }
+    s.statement(ddl.createTable(*r, false,
+                                {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN KEY"),
+                                 QStringLiteral("CHECK")}));
+    return s.lines();
+}
+
+QStringList DdlScript::procedure(const MetaCatalog& c, const QString& name)
+{
+    for (const Routine& p : c.procedures) {
+        if (p.name != name)
+            continue;
+        const DdlText ddl(c);
+        Script s;
+        s.setTerm(true);
+        s.statement(ddl.routineBody(p, false));
+        s.setTerm(false);
+        return s.lines();
+    }
+    return {};
+}
+
+} // namespace meta

@@ -1,0 +1,534 @@
+#include "DdlText.h"
+
+#include "SqlNames.h"
+
+namespace meta {
+
+using SqlNames::literal;
+using SqlNames::quoted;
+
+namespace {
+
+enum FieldType {
+    SmallInt = 7,
+    Integer = 8,
+    Quad = 9,
+    Float = 10,
+    Date = 12,
+    Time = 13,
+    Char = 14,
+    BigInt = 16,
+    Boolean = 23,
+    Double = 27,
+    Timestamp = 35,
+    VarChar = 37,
+    CString = 40,
+    Blob = 261,
+};
+
+QString names(const QStringList& list)
+{
+    QStringList q;
+    for (const QString& n : list)
+        q.append(quoted(n));
+    return q.join(QStringLiteral(", "));
+}
+
+// Names the server made up itself are left for the new database to make up again.
+bool serverNamed(const QString& constraintName)
+{
+    return constraintName.startsWith(QLatin1String("INTEG_"));
+}
+
+bool isTextType(const TypeInfo& t)
+{
+    return t.fieldType == Char || t.fieldType == VarChar || t.fieldType == CString ||
+           (t.fieldType == Blob && t.subType == 1);
+}
+
+QString dimensionsText(const TypeInfo& t)
+{
+    if (t.dimensions.isEmpty())
+        return {};
+    QStringList parts;
+    for (const auto& [lower, upper] : t.dimensions)
+        parts.append(lower == 1 ? QString::number(upper) : QStringLiteral("%1:%2").arg(lower).arg(upper));
+    return QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+const char* const kDdlEvents[] = {
+    nullptr,           "CREATE TABLE",      "ALTER TABLE",      "DROP TABLE",        "CREATE PROCEDURE",
+    "ALTER PROCEDURE", "DROP PROCEDURE",    "CREATE FUNCTION",  "ALTER FUNCTION",    "DROP FUNCTION",
+    "CREATE TRIGGER",  "ALTER TRIGGER",     "DROP TRIGGER",     nullptr,             nullptr,
+    nullptr,           "CREATE EXCEPTION",  "ALTER EXCEPTION",  "DROP EXCEPTION",    "CREATE VIEW",
+    "ALTER VIEW",      "DROP VIEW",         "CREATE DOMAIN",    "ALTER DOMAIN",      "DROP DOMAIN",
+    "CREATE ROLE",     "ALTER ROLE",        "DROP ROLE",        "CREATE INDEX",      "ALTER INDEX",
+    "DROP INDEX",      "CREATE SEQUENCE",   "ALTER SEQUENCE",   "DROP SEQUENCE",     "CREATE USER",
+    "ALTER USER",      "DROP USER",         "CREATE COLLATION", "DROP COLLATION",    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",  "ALTER PACKAGE",     "DROP PACKAGE",     "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
+    "CREATE MAPPING",  "ALTER MAPPING",     "DROP MAPPING",
+};
+
+constexpr quint64 kTriggerDb = 0x2000;
+constexpr quint64 kTriggerDdl = 0x4000;
+constexpr quint64 kAnyDdl = 0x7FFFFFFFFFFFDFFEULL;
+
+QString grantee(const Privilege& p)
+{
+    switch (p.userType) {
+    case 13:
+        return QStringLiteral("ROLE ") + quoted(p.user);
+    case 5:
+        return QStringLiteral("PROCEDURE ") + quoted(p.user);
+    case 15:
+        return QStringLiteral("FUNCTION ") + quoted(p.user);
+    case 18:
+        return QStringLiteral("PACKAGE ") + quoted(p.user);
+    case 2:
+        return QStringLiteral("TRIGGER ") + quoted(p.user);
+    case 1:
+        return QStringLiteral("VIEW ") + quoted(p.user);
+    default:
+        return p.user == QLatin1String("PUBLIC") ? p.user : QStringLiteral("USER ") + quoted(p.user);
+    }
+}
+
+QString ddlObjectKind(const QString& object)
+{
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("SQL$TABLES"), QStringLiteral("TABLE")},
+        {QStringLiteral("SQL$VIEWS"), QStringLiteral("VIEW")},
+        {QStringLiteral("SQL$PROCEDURES"), QStringLiteral("PROCEDURE")},
+        {QStringLiteral("SQL$FUNCTIONS"), QStringLiteral("FUNCTION")},
+        {QStringLiteral("SQL$PACKAGES"), QStringLiteral("PACKAGE")},
+        {QStringLiteral("SQL$GENERATORS"), QStringLiteral("SEQUENCE")},
+        {QStringLiteral("SQL$DOMAINS"), QStringLiteral("DOMAIN")},
+        {QStringLiteral("SQL$EXCEPTIONS"), QStringLiteral("EXCEPTION")},
+        {QStringLiteral("SQL$ROLES"), QStringLiteral("ROLE")},
+        {QStringLiteral("SQL$CHARSETS"), QStringLiteral("CHARACTER SET")},
+        {QStringLiteral("SQL$COLLATIONS"), QStringLiteral("COLLATION")},
+        {QStringLiteral("SQL$FILTERS"), QStringLiteral("FILTER")},
+    };
+    return kinds.value(object);
+}
+
+} // namespace
+
+QString DdlText::typeText(const TypeInfo& t, bool forceCharset) const
+{
+    QString text;
+    const bool exact = t.subType == 1 || t.subType == 2 || t.scale < 0;
+    auto numeric = [&](int defaultPrecision) {
+        const int precision = t.precision > 0 ? t.precision : defaultPrecision;
+        return QStringLiteral("%1(%2, %3)")
+            .arg(t.subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+            .arg(precision)
+            .arg(-t.scale);
+    };
+    const int bpc = FCatalog.bytesPerCharacter(t.charsetId);
+    const int chars = t.charLength > 0 ? t.charLength : t.length / bpc;
+    switch (t.fieldType) {
+    case SmallInt:
+        text = exact ? numeric(4) : QStringLiteral("SMALLINT");
+        break;
+    case Integer:
+        text = exact ? numeric(9) : QStringLiteral("INTEGER");
+        break;
+    case BigInt:
+        text = exact ? numeric(18) : QStringLiteral("BIGINT");
+        break;
+    case Double:
+        text = t.scale < 0 ? numeric(15) : QStringLiteral("DOUBLE PRECISION");
+        break;
+    case Float:
+        text = QStringLiteral("FLOAT");
+        break;
+    case Date:
+        text = QStringLiteral("DATE");
+        break;
+    case Time:
+        text = QStringLiteral("TIME");
+        break;
+    case Timestamp:
+        text = QStringLiteral("TIMESTAMP");
+        break;
+    case Boolean:
+        text = QStringLiteral("BOOLEAN");
+        break;
+    case Char:
+        text = QStringLiteral("CHAR(%1)").arg(chars);
+        break;
+    case VarChar:
+        text = QStringLiteral("VARCHAR(%1)").arg(chars);
+        break;
+    case CString:
+        text = QStringLiteral("CSTRING(%1)").arg(chars);
+        break;
+    case Blob:
+        text = t.subType == 0   ? QStringLiteral("BLOB SUB_TYPE BINARY")
+               : t.subType == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT")
+                                : QStringLiteral("BLOB SUB_TYPE %1").arg(t.subType);
+        if (t.segmentLength > 0 && t.segmentLength != 80)
+            text += QStringLiteral(" SEGMENT SIZE %1").arg(t.segmentLength);
+        break;
+    case Quad:
+        text = QStringLiteral("QUAD");
+        break;
+    default:
+        text = QStringLiteral("UNKNOWN(%1)").arg(t.fieldType);
+        break;
+    }
+    text += dimensionsText(t);
+    if (isTextType(t) && t.charsetId >= 0) {
+        const QString cs = FCatalog.charsetName(t.charsetId);
+        if (!cs.isEmpty() && (forceCharset || cs != FCatalog.database.charset))
+            text += QStringLiteral(" CHARACTER SET ") + cs;
+    }
+    return text;
+}
+
+QString DdlText::collateText(int charsetId, int collationId) const
+{
+    if (collationId <= 0 || charsetId < 0)
+        return {};
+    const QString name = FCatalog.collationName(charsetId, collationId);
+    return name.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + quoted(name);
+}
+
+QString DdlText::createCollation(const Collation& c) const
+{
+    QString s = QStringLiteral("CREATE COLLATION %1 FOR %2 FROM EXTERNAL (%3)")
+                    .arg(quoted(c.name), c.charsetName, literal(c.baseName.isEmpty() ? c.name : c.baseName));
+    s += (c.attributes & 1) ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
+    if (c.attributes & 2)
+        s += QStringLiteral(" CASE INSENSITIVE");
+    if (c.attributes & 4)
+        s += QStringLiteral(" ACCENT INSENSITIVE");
+    if (!c.specificAttributes.isEmpty())
+        s += QLatin1Char(' ') + literal(c.specificAttributes);
+    return s;
+}
+
+QString DdlText::createDomain(const Domain& d) const
+{
+    QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(quoted(d.name), typeText(d.type));
+    if (!d.defaultSource.isEmpty())
+        s += QLatin1Char(' ') + d.defaultSource;
+    if (d.notNull)
+        s += QStringLiteral(" NOT NULL");
+    s += collateText(d.type.charsetId, d.type.collationId);
+    return s;
+}
+
+QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) const
+{
+    QString s = quoted(c.name) + QLatin1Char(' ');
+    if (!c.computedSource.isEmpty()) {
+        s += typeText(c.type) + QStringLiteral(" COMPUTED BY ") +
+             (computedPlaceholder ? QStringLiteral("(NULL)") : c.computedSource);
+        return s;
+    }
+    if (c.userDomain) {
+        s += quoted(c.domain);
+    } else {
+        s += typeText(c.type);
+        if (!c.identitySequence.isEmpty()) {
+            s += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+            if (c.identityStart != 0)
+                s += QStringLiteral(" (START WITH %1)").arg(c.identityStart);
+        }
+    }
+    if (!c.defaultSource.isEmpty())
+        s += QLatin1Char(' ') + c.defaultSource;
+    if (c.notNull)
+        s += QStringLiteral(" NOT NULL");
+    // A column's own collation is kept only where it differs from its domain's.
+    if (c.collationId >= 0 && !(c.userDomain && c.collationId == c.type.collationId))
+        s += collateText(c.type.charsetId, c.collationId);
+    else if (!c.userDomain)
+        s += collateText(c.type.charsetId, c.type.collationId);
+    return s;
+}
+
+QString DdlText::constraintClause(const Constraint& c) const
+{
+    QString s = serverNamed(c.name) ? QString() : QStringLiteral("CONSTRAINT ") + quoted(c.name) + QLatin1Char(' ');
+    if (c.type == QLatin1String("CHECK"))
+        return s + c.checkSource;
+    s += c.type + QStringLiteral(" (") + names(c.columns) + QLatin1Char(')');
+    if (c.type == QLatin1String("FOREIGN KEY")) {
+        s += QStringLiteral(" REFERENCES ") + quoted(c.refTable) + QStringLiteral(" (") + names(c.refColumns) +
+             QLatin1Char(')');
+        if (!c.updateRule.isEmpty() && c.updateRule != QLatin1String("RESTRICT"))
+            s += QStringLiteral(" ON UPDATE ") + c.updateRule;
+        if (!c.deleteRule.isEmpty() && c.deleteRule != QLatin1String("RESTRICT"))
+            s += QStringLiteral(" ON DELETE ") + c.deleteRule;
+    }
+    const bool ownIndexName = !c.indexName.isEmpty() && c.indexName != c.name &&
+                              !c.indexName.startsWith(QLatin1String("RDB$"));
+    if (ownIndexName || c.descending)
+        s += QStringLiteral(" USING ") + (c.descending ? QStringLiteral("DESCENDING ") : QString()) +
+             QStringLiteral("INDEX ") + quoted(c.indexName);
+    return s;
+}
+
+QString DdlText::createTable(const Relation& r, bool computedPlaceholders, const QStringList& constraintKinds) const
+{
+    QStringList parts;
+    for (const Column& c : r.columns)
+        parts.append(columnDefinition(c, computedPlaceholders));
+    for (const QString& kind : constraintKinds)
+        for (const Constraint& c : r.constraints)
+            if (c.type == kind)
+                parts.append(constraintClause(c));
+    QString s = QStringLiteral("CREATE ");
+    if (r.relationType == 4 || r.relationType == 5)
+        s += QStringLiteral("GLOBAL TEMPORARY ");
+    s += QStringLiteral("TABLE ") + quoted(r.name);
+    if (!r.externalFile.isEmpty())
+        s += QStringLiteral(" EXTERNAL FILE ") + literal(r.externalFile);
+    s += QStringLiteral(" (\n    ") + parts.join(QStringLiteral(",\n    ")) + QLatin1Char(')');
+    if (r.relationType == 4)
+        s += QStringLiteral("\nON COMMIT PRESERVE ROWS");
+    else if (r.relationType == 5)
+        s += QStringLiteral("\nON COMMIT DELETE ROWS");
+    return s;
+}
+
+QString DdlText::createView(const Relation& r) const
+{
+    QStringList cols;
+    for (const Column& c : r.columns)
+        cols.append(quoted(c.name));
+    return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3").arg(quoted(r.name), cols.join(QStringLiteral(", ")), r.viewSource.trimmed());
+}
+
+QString DdlText::createIndex(const Index& ix) const
+{
+    QString s = QStringLiteral("CREATE ");
+    if (ix.unique)
+        s += QStringLiteral("UNIQUE ");
+    if (ix.descending)
+        s += QStringLiteral("DESCENDING ");
+    s += QStringLiteral("INDEX ") + quoted(ix.name) + QStringLiteral(" ON ") + quoted(ix.relation);
+    if (!ix.expression.isEmpty())
+        return s + QStringLiteral(" COMPUTED BY ") + ix.expression;
+    return s + QStringLiteral(" (") + names(ix.columns) + QLatin1Char(')');
+}
+
+QString DdlText::createSequence(const Sequence& s) const
+{
+    QString text = QStringLiteral("CREATE SEQUENCE ") + quoted(s.name);
+    if (s.initialValue != 0)
+        text += QStringLiteral(" START WITH %1").arg(s.initialValue);
+    if (s.increment != 1)
+        text += QStringLiteral(" INCREMENT BY %1").arg(s.increment);
+    return text;
+}
+
+QString DdlText::createException(const Exception& e) const
+{
+    return QStringLiteral("CREATE EXCEPTION %1 %2").arg(quoted(e.name), literal(e.message));
+}
+
+QString DdlText::declareExternalFunction(const Routine& f) const
+{
+    QStringList args;
+    const Argument* result = nullptr;
+    for (const Argument& a : f.arguments) {
+        if (a.position == f.returnArgument && (f.returnArgument != 0 || a.position == 0)) {
+            if (a.position == 0)
+                result = &a;
+            if (f.returnArgument == 0)
+                continue;
+        }
+        QString t = typeText(a.type);
+        if (a.mechanism == 0)
+            t += QStringLiteral(" BY VALUE");
+        else if (a.mechanism == 2)
+            t += QStringLiteral(" BY DESCRIPTOR");
+        else if (a.mechanism == 5)
+            t += QStringLiteral(" NULL");
+        args.append(t);
+    }
+    QString s = QStringLiteral("DECLARE EXTERNAL FUNCTION ") + quoted(f.name);
+    if (!args.isEmpty())
+        s += QStringLiteral("\n    ") + args.join(QStringLiteral(", "));
+    if (f.returnArgument != 0) {
+        s += QStringLiteral("\nRETURNS PARAMETER %1").arg(f.returnArgument);
+    } else if (result) {
+        s += QStringLiteral("\nRETURNS ") + typeText(result->type);
+        const int m = result->mechanism < 0 ? -result->mechanism : result->mechanism;
+        if (m == 0)
+            s += QStringLiteral(" BY VALUE");
+        else if (m == 2)
+            s += QStringLiteral(" BY DESCRIPTOR");
+        if (result->mechanism < 0)
+            s += QStringLiteral(" FREE_IT");
+    }
+    s += QStringLiteral("\nENTRY_POINT %1 MODULE_NAME %2").arg(literal(f.entryPoint), literal(f.moduleName));
+    return s;
+}
+
+QString DdlText::argumentText(const Argument& a, bool withDefault) const
+{
+    QString s = a.name.isEmpty() ? QString() : quoted(a.name) + QLatin1Char(' ');
+    if (!a.relationName.isEmpty() && !a.fieldName.isEmpty())
+        s += QStringLiteral("TYPE OF COLUMN ") + quoted(a.relationName) + QLatin1Char('.') + quoted(a.fieldName);
+    else if (a.userDomain)
+        s += (a.typeOf ? QStringLiteral("TYPE OF ") : QString()) + quoted(a.domain);
+    else
+        s += typeText(a.type);
+    if (a.notNull)
+        s += QStringLiteral(" NOT NULL");
+    if (a.collationId >= 0 && !(a.userDomain && a.collationId == a.type.collationId))
+        s += collateText(a.type.charsetId, a.collationId);
+    if (withDefault && !a.defaultSource.isEmpty())
+        s += QLatin1Char(' ') + a.defaultSource;
+    return s;
+}
+
+QString DdlText::routineHeader(const Routine& r) const
+{
+    QStringList inputs, outputs;
+    const Argument* result = nullptr;
+    for (const Argument& a : r.arguments) {
+        if (r.isFunction && a.position == 0)
+            result = &a;
+        else if (a.output)
+            outputs.append(argumentText(a, false));
+        else
+            inputs.append(argumentText(a, true));
+    }
+    QString s = (r.isFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) + quoted(r.name);
+    if (!inputs.isEmpty())
+        s += QStringLiteral(" (") + inputs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (r.isFunction && result) {
+        s += QStringLiteral("\nRETURNS ") + argumentText(*result, false);
+        if (r.deterministic)
+            s += QStringLiteral(" DETERMINISTIC");
+    } else if (!outputs.isEmpty()) {
+        s += QStringLiteral("\nRETURNS (") + outputs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return s;
+}
+
+QString DdlText::routineStub(const Routine& r) const
+{
+    QString body = QStringLiteral("AS\nBEGIN\n  EXIT;\nEND");
+    if (!r.isFunction && r.procedureType == 1)
+        body = QStringLiteral("AS\nBEGIN\n  SUSPEND;\nEND");
+    return QStringLiteral("CREATE ") + routineHeader(r) + QLatin1Char('\n') + body;
+}
+
+QString DdlText::routineBody(const Routine& r, bool alter) const
+{
+    QString s = (alter ? QStringLiteral("ALTER ") : QStringLiteral("CREATE ")) + routineHeader(r) + QLatin1Char('\n');
+    if (!r.engine.isEmpty())
+        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(r.entryPoint), quoted(r.engine));
+    return s + QStringLiteral("AS\n") + r.source.trimmed();
+}
+
+QString DdlText::createPackage(const Package& p) const
+{
+    return QStringLiteral("CREATE PACKAGE %1\nAS\n%2").arg(quoted(p.name), p.headerSource.trimmed());
+}
+
+QString DdlText::createPackageBody(const Package& p) const
+{
+    return QStringLiteral("CREATE PACKAGE BODY %1\nAS\n%2").arg(quoted(p.name), p.bodySource.trimmed());
+}
+
+QString DdlText::triggerTypeText(quint64 type)
+{
+    if ((type & kTriggerDdl) && !(type & kTriggerDb) && type < (quint64(1) << 63)) {
+        const QString when = (type & 1) ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
+        if ((type | 1) == (kAnyDdl | 1))
+            return when + QStringLiteral(" ANY DDL STATEMENT");
+        QStringList events;
+        for (int bit = 1; bit < int(std::size(kDdlEvents)); ++bit)
+            if (kDdlEvents[bit] && (type & (quint64(1) << bit)))
+                events.append(QLatin1String(kDdlEvents[bit]));
+        return when + QLatin1Char(' ') + events.join(QStringLiteral(" OR "));
+    }
+    if (type & kTriggerDb) {
+        static const char* const db[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
+                                         "TRANSACTION ROLLBACK"};
+        const quint64 n = type & ~kTriggerDb;
+        return QStringLiteral("ON ") + QLatin1String(n < std::size(db) ? db[n] : "CONNECT");
+    }
+    static const char* const actions[] = {nullptr, "INSERT", "UPDATE", "DELETE"};
+    const quint64 v = type + 1;
+    QStringList events;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const quint64 action = (v >> (slot * 2 - 1)) & 3;
+        if (action)
+            events.append(QLatin1String(actions[action]));
+    }
+    return ((v & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ")) + events.join(QStringLiteral(" OR "));
+}
+
+QString DdlText::createTrigger(const Trigger& t) const
+{
+    QString s = QStringLiteral("CREATE TRIGGER ") + quoted(t.name);
+    if (!t.relation.isEmpty())
+        s += QStringLiteral(" FOR ") + quoted(t.relation);
+    s += QLatin1Char('\n') + (t.inactive ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) +
+         triggerTypeText(t.type) + QStringLiteral(" POSITION %1\n").arg(t.position);
+    if (!t.engine.isEmpty())
+        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(t.entryPoint), quoted(t.engine));
+    return s + t.source.trimmed();
+}
+
+QString DdlText::grant(const Privilege& p) const
+{
+    const QString to = QStringLiteral(" TO ") + grantee(p);
+    const QString withGrant = p.grantOption == 1 ? QStringLiteral(" WITH GRANT OPTION") : QString();
+    const QChar code = p.privilege.isEmpty() ? QChar() : p.privilege.front();
+    if (code == u'M')
+        return QStringLiteral("GRANT ") + quoted(p.object) + to +
+               (p.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString());
+    if (code == u'C' || code == u'L' || code == u'O') {
+        const QString kind = ddlObjectKind(p.object);
+        if (kind.isEmpty())
+            return {};
+        const QString verb = code == u'C' ? QStringLiteral("CREATE ")
+                             : code == u'L' ? QStringLiteral("ALTER ANY ")
+                                            : QStringLiteral("DROP ANY ");
+        return QStringLiteral("GRANT ") + verb + kind + to + withGrant;
+    }
+    switch (p.objectType) {
+    case 0:
+    case 1: {
+        static const QHash<QChar, QString> verbs{{u'S', QStringLiteral("SELECT")}, {u'I', QStringLiteral("INSERT")},
+                                                 {u'U', QStringLiteral("UPDATE")}, {u'D', QStringLiteral("DELETE")},
+                                                 {u'R', QStringLiteral("REFERENCES")}};
+        QString verb = verbs.value(code);
+        if (verb.isEmpty())
+            return {};
+        if (!p.field.isEmpty())
+            verb += QStringLiteral(" (") + quoted(p.field) + QLatin1Char(')');
+        return QStringLiteral("GRANT ") + verb + QStringLiteral(" ON ") + quoted(p.object) + to + withGrant;
+    }
+    case 5:
+        return QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + quoted(p.object) + to + withGrant;
+    case 15:
+        return QStringLiteral("GRANT EXECUTE ON FUNCTION ") + quoted(p.object) + to + withGrant;
+    case 18:
+        return QStringLiteral("GRANT EXECUTE ON PACKAGE ") + quoted(p.object) + to + withGrant;
+    case 14:
+        return QStringLiteral("GRANT USAGE ON SEQUENCE ") + quoted(p.object) + to + withGrant;
+    case 7:
+        return QStringLiteral("GRANT USAGE ON EXCEPTION ") + quoted(p.object) + to + withGrant;
+    default:
+        return {};
+    }
+}
+
+QString DdlText::comment(const QString& kind, const QString& name, const QString& text) const
+{
+    const QString target = name.isEmpty() ? kind : kind + QLatin1Char(' ') + name;
+    return QStringLiteral("COMMENT ON %1 IS %2").arg(target, literal(text));
+}
+
+} // namespace meta

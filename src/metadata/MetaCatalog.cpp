@@ -1,0 +1,616 @@
+#include "MetaCatalog.h"
+
+#include "FbStatement.h"
+#include "SqlNames.h"
+
+#include <algorithm>
+
+namespace meta {
+
+namespace {
+
+// The type columns of an RDB$FIELDS row aliased f; TypeInfo reads them back by alias.
+const QString kTypeColumns = QStringLiteral(
+    "f.rdb$field_type FT, f.rdb$field_sub_type FST, f.rdb$field_length FL, f.rdb$field_scale FSC, "
+    "f.rdb$field_precision FP, f.rdb$character_length FCL, f.rdb$character_set_id FCS, "
+    "f.rdb$collation_id FCO, f.rdb$segment_length FSEG, f.rdb$field_name FNAME");
+
+} // namespace
+
+// One catalog statement in the extraction's transaction; every statement sent is counted.
+class MetaQuery
+{
+public:
+    MetaQuery(MetaCatalog& catalog, const QString& sql, const QString& parameter = {})
+        : FCatalog(catalog), FStatement(*catalog.FConnection, *catalog.FTransaction)
+    {
+        FStatement.prepare(sql);
+        if (FStatement.parameterCount() > 0)
+            FStatement.setParameter(0, fb::Value::fromText(parameter));
+        ++FCatalog.FStatements;
+        FStatement.open();
+    }
+
+    bool next() { return FStatement.fetch(); }
+
+    QString text(QStringView column) const
+    {
+        return SqlNames::trimRight(FStatement.value(column).toString());
+    }
+    // Blob sources keep their leading blanks and line breaks.
+    QString source(QStringView column) const
+    {
+        const fb::Value v = FStatement.value(column);
+        return v.isNull() ? QString() : SqlNames::trimRight(v.toString());
+    }
+    qint64 number(QStringView column, qint64 ifNull = 0) const
+    {
+        const fb::Value v = FStatement.value(column);
+        return v.isNull() ? ifNull : v.toInt64();
+    }
+    int integer(QStringView column, int ifNull = 0) const { return int(number(column, ifNull)); }
+    bool isNull(QStringView column) const { return FStatement.value(column).isNull(); }
+
+    TypeInfo type(const QHash<QString, QList<QPair<int, int>>>& dimensions) const
+    {
+        TypeInfo t;
+        t.fieldType = integer(u"FT");
+        t.subType = integer(u"FST");
+        t.length = integer(u"FL");
+        t.scale = integer(u"FSC");
+        t.precision = integer(u"FP");
+        t.charLength = integer(u"FCL");
+        t.charsetId = integer(u"FCS", -1);
+        t.collationId = integer(u"FCO");
+        t.segmentLength = integer(u"FSEG");
+        t.dimensions = dimensions.value(text(u"FNAME"));
+        return t;
+    }
+
+private:
+    MetaCatalog& FCatalog;
+    fb::Statement FStatement;
+};
+
+namespace {
+
+QString scoped(const QString& sql, const QString& condition, bool apply)
+{
+    return apply ? sql + QLatin1Char(' ') + condition : sql;
+}
+
+} // namespace
+
+void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction, const Scope& scope)
+{
+    FConnection = &connection;
+    FTransaction = &transaction;
+    readDatabase();
+    readCharsets();
+    switch (scope.kind) {
+    case Scope::Kind::Table:
+        readRelations(scope);
+        readColumns(scope);
+        readConstraints(scope);
+        break;
+    case Scope::Kind::Procedure:
+        readRoutines(scope);
+        break;
+    case Scope::Kind::Database:
+        readDomains();
+        readRelations(scope);
+        readColumns(scope);
+        readConstraints(scope);
+        readIndexes();
+        readSequences(scope);
+        readExceptions();
+        readRoutines(scope);
+        readPackages();
+        readTriggers();
+        readRoles();
+        readPrivileges();
+        readViewDependencies();
+        break;
+    }
+}
+
+int MetaCatalog::bytesPerCharacter(int id) const
+{
+    return std::max(1, FCharsets.value(id).bytesPerCharacter);
+}
+
+QString MetaCatalog::collationName(int charsetId, int collationId) const
+{
+    for (const Collation& c : collations)
+        if (c.charsetId == charsetId && c.id == collationId)
+            return c.name;
+    return {};
+}
+
+const Relation* MetaCatalog::relation(const QString& name) const
+{
+    const auto it = FRelationIndex.find(name);
+    return it == FRelationIndex.end() ? nullptr : &relations.at(*it);
+}
+
+void MetaCatalog::readDatabase()
+{
+    MetaQuery q(*this, QStringLiteral(
+                           "select d.rdb$character_set_name CS, d.rdb$description DSC, m.mon$page_size PS, "
+                           "m.mon$sql_dialect DIA, m.mon$database_name FN from rdb$database d cross join mon$database m"));
+    if (q.next()) {
+        database.charset = q.text(u"CS");
+        if (database.charset.isEmpty())
+            database.charset = QStringLiteral("NONE");
+        database.description = q.source(u"DSC");
+        database.pageSize = q.integer(u"PS");
+        database.dialect = q.integer(u"DIA", 3);
+        database.fileName = q.text(u"FN");
+    }
+}
+
+void MetaCatalog::readCharsets()
+{
+    {
+        MetaQuery q(*this, QStringLiteral("select rdb$character_set_id ID, rdb$character_set_name NM, "
+                                          "rdb$bytes_per_character BPC, rdb$default_collate_name DC "
+                                          "from rdb$character_sets"));
+        while (q.next()) {
+            Charset c;
+            c.id = q.integer(u"ID");
+            c.name = q.text(u"NM");
+            c.bytesPerCharacter = q.integer(u"BPC", 1);
+            c.defaultCollation = q.text(u"DC");
+            FCharsets.insert(c.id, c);
+        }
+    }
+    {
+        MetaQuery q(*this, QStringLiteral(
+                               "select c.rdb$collation_name NM, c.rdb$collation_id ID, c.rdb$character_set_id CS, "
+                               "c.rdb$base_collation_name BASE, c.rdb$collation_attributes ATTR, "
+                               "c.rdb$specific_attributes SPEC, c.rdb$description DSC, "
+                               "coalesce(c.rdb$system_flag, 0) SYS from rdb$collations c order by 1"));
+        while (q.next()) {
+            Collation c;
+            c.name = q.text(u"NM");
+            c.id = q.integer(u"ID");
+            c.charsetId = q.integer(u"CS");
+            c.charsetName = charsetName(c.charsetId);
+            c.baseName = q.text(u"BASE");
+            c.attributes = q.integer(u"ATTR");
+            c.specificAttributes = q.source(u"SPEC");
+            c.description = q.source(u"DSC");
+            c.system = q.integer(u"SYS") != 0;
+            collations.append(c);
+        }
+    }
+    MetaQuery q(*this, QStringLiteral("select rdb$field_name FNAME, rdb$lower_bound L, rdb$upper_bound U "
+                                      "from rdb$field_dimensions order by rdb$field_name, rdb$dimension"));
+    while (q.next())
+        FDimensions[q.text(u"FNAME")].append({q.integer(u"L"), q.integer(u"U")});
+}
+
+void MetaCatalog::readDomains()
+{
+    MetaQuery q(*this, QStringLiteral("select ") + kTypeColumns +
+                           QStringLiteral(", f.rdb$null_flag NN, f.rdb$default_source DEF, "
+                                          "f.rdb$validation_source CHK, f.rdb$computed_source CMP, "
+                                          "f.rdb$description DSC from rdb$fields f "
+                                          "where coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$field_name "
+                                          "not starting 'RDB$' order by f.rdb$field_name"));
+    while (q.next()) {
+        Domain d;
+        d.name = q.text(u"FNAME");
+        d.type = q.type(FDimensions);
+        d.notNull = q.integer(u"NN") != 0;
+        d.defaultSource = q.source(u"DEF");
+        d.checkSource = q.source(u"CHK");
+        d.computedSource = q.source(u"CMP");
+        d.description = q.source(u"DSC");
+        domains.append(d);
+    }
+}
+
+void MetaCatalog::readRelations(const Scope& scope)
+{
+    const bool one = scope.kind == Scope::Kind::Table;
+    MetaQuery q(*this,
+                scoped(QStringLiteral("select r.rdb$relation_name NM, coalesce(r.rdb$relation_type, 0) RT, "
+                                      "r.rdb$view_source VS, r.rdb$external_file EF, r.rdb$description DSC, "
+                                      "coalesce(r.rdb$system_flag, 0) SYS from rdb$relations r"),
+                       QStringLiteral("where r.rdb$relation_name = cast(? as varchar(255))"), one) +
+                    QStringLiteral(" order by 1"),
+                scope.name);
+    while (q.next()) {
+        Relation r;
+        r.name = q.text(u"NM");
+        r.relationType = q.integer(u"RT");
+        r.viewSource = q.source(u"VS");
+        r.externalFile = q.text(u"EF");
+        r.description = q.source(u"DSC");
+        r.system = q.integer(u"SYS") != 0;
+        if (r.system && !scope.system && !one)
+            continue;
+        FRelationIndex.insert(r.name, int(relations.size()));
+        relations.append(r);
+    }
+}
+
+void MetaCatalog::readColumns(const Scope& scope)
+{
+    const bool one = scope.kind == Scope::Kind::Table;
+    MetaQuery q(*this,
+                scoped(QStringLiteral("select rf.rdb$relation_name REL, rf.rdb$field_name NM, "
+                                      "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
+                                      "rf.rdb$default_source DEF, rf.rdb$description DSC, "
+                                      "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
+                                      "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
+                                      "coalesce(f.rdb$system_flag, 0) FSYS, ") +
+                           kTypeColumns +
+                           QStringLiteral(" from rdb$relation_fields rf "
+                                          "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                                          "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
+                       QStringLiteral("where rf.rdb$relation_name = cast(? as varchar(255))"), one) +
+                    QStringLiteral(" order by rf.rdb$relation_name, rf.rdb$field_position"),
+                scope.name);
+    while (q.next()) {
+        const auto it = FRelationIndex.find(q.text(u"REL"));
+        if (it == FRelationIndex.end())
+            continue;
+        Column c;
+        c.name = q.text(u"NM");
+        c.domain = q.text(u"SRC");
+        c.userDomain = !c.domain.startsWith(QLatin1String("RDB$")) && q.integer(u"FSYS") == 0;
+        c.type = q.type(FDimensions);
+        c.collationId = q.integer(u"RCO", -1);
+        c.notNull = q.integer(u"NN") != 0;
+        c.defaultSource = q.source(u"DEF");
+        if (c.defaultSource.isEmpty() && !c.userDomain)
+            c.defaultSource = q.source(u"FDEF");
+        c.computedSource = q.source(u"CMP");
+        c.identitySequence = q.text(u"GEN");
+        c.identityStart = q.number(u"GINIT");
+        c.description = q.source(u"DSC");
+        relations[*it].columns.append(c);
+    }
+}
+
+void MetaCatalog::readConstraints(const Scope& scope)
+{
+    const bool one = scope.kind == Scope::Kind::Table;
+    const QString relFilter = QStringLiteral("and rc.rdb$relation_name = cast(? as varchar(255))");
+    QHash<QString, QStringList> segments;
+    {
+        MetaQuery q(*this,
+                    scoped(QStringLiteral("select s.rdb$index_name IX, s.rdb$field_name FN from rdb$index_segments s "
+                                          "join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+                                          "where coalesce(i.rdb$system_flag, 0) = 0"),
+                           QStringLiteral("and (i.rdb$relation_name = cast(? as varchar(255)) or i.rdb$index_name in "
+                                          "(select uq.rdb$index_name from rdb$relation_constraints uq))"),
+                           one) +
+                        QStringLiteral(" order by s.rdb$index_name, s.rdb$field_position"),
+                    scope.name);
+        while (q.next())
+            segments[q.text(u"IX")].append(q.text(u"FN"));
+    }
+    {
+        MetaQuery q(
+            *this,
+            scoped(QStringLiteral(
+                       "select rc.rdb$relation_name REL, rc.rdb$constraint_name NM, rc.rdb$constraint_type CT, "
+                       "rc.rdb$index_name IX, coalesce(i.rdb$index_type, 0) IT, refc.rdb$update_rule UR, "
+                       "refc.rdb$delete_rule DR, ri.rdb$relation_name RREL, ri.rdb$index_name RIX "
+                       "from rdb$relation_constraints rc "
+                       "left join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
+                       "left join rdb$ref_constraints refc on refc.rdb$constraint_name = rc.rdb$constraint_name "
+                       "left join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
+                       "left join rdb$indices ri on ri.rdb$index_name = uq.rdb$index_name "
+                       "where rc.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY')"),
+                   relFilter, one) +
+                QStringLiteral(" order by rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY KEY' "
+                               "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name"),
+            scope.name);
+        while (q.next()) {
+            const auto it = FRelationIndex.find(q.text(u"REL"));
+            if (it == FRelationIndex.end())
+                continue;
+            Constraint c;
+            c.name = q.text(u"NM");
+            c.type = q.text(u"CT");
+            c.indexName = q.text(u"IX");
+            c.descending = q.integer(u"IT") == 1;
+            c.columns = segments.value(c.indexName);
+            c.refTable = q.text(u"RREL");
+            c.refColumns = segments.value(q.text(u"RIX"));
+            c.updateRule = q.text(u"UR");
+            c.deleteRule = q.text(u"DR");
+            relations[*it].constraints.append(c);
+        }
+    }
+    // A check is kept as two triggers; the one before insert carries its text.
+    MetaQuery q(*this,
+                scoped(QStringLiteral("select rc.rdb$relation_name REL, rc.rdb$constraint_name NM, "
+                                      "t.rdb$trigger_source SRC from rdb$relation_constraints rc "
+                                      "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
+                                      "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
+                                      "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
+                       relFilter, one) +
+                    QStringLiteral(" order by rc.rdb$relation_name, rc.rdb$constraint_name"),
+                scope.name);
+    while (q.next()) {
+        const auto it = FRelationIndex.find(q.text(u"REL"));
+        if (it == FRelationIndex.end())
+            continue;
+        Constraint c;
+        c.name = q.text(u"NM");
+        c.type = QStringLiteral("CHECK");
+        c.checkSource = q.source(u"SRC");
+        relations[*it].constraints.append(c);
+    }
+}
+
+void MetaCatalog::readIndexes()
+{
+    QHash<QString, QStringList> segments;
+    {
+        MetaQuery q(*this, QStringLiteral("select s.rdb$index_name IX, s.rdb$field_name FN from rdb$index_segments s "
+                                          "join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+                                          "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
+                                          "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
+                                          "order by s.rdb$index_name, s.rdb$field_position"));
+        while (q.next())
+            segments[q.text(u"IX")].append(q.text(u"FN"));
+    }
+    MetaQuery q(*this, QStringLiteral("select i.rdb$index_name NM, i.rdb$relation_name REL, i.rdb$unique_flag UQ, "
+                                      "i.rdb$index_type IT, i.rdb$index_inactive INA, i.rdb$expression_source EXPR, "
+                                      "i.rdb$description DSC from rdb$indices i "
+                                      "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
+                                      "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
+                                      "order by 2, 1"));
+    while (q.next()) {
+        Index ix;
+        ix.name = q.text(u"NM");
+        ix.relation = q.text(u"REL");
+        if (!FRelationIndex.contains(ix.relation))
+            continue;
+        ix.unique = q.integer(u"UQ") == 1;
+        ix.descending = q.integer(u"IT") == 1;
+        ix.inactive = q.integer(u"INA") == 1;
+        ix.expression = q.source(u"EXPR");
+        ix.columns = segments.value(ix.name);
+        ix.description = q.source(u"DSC");
+        indexes.append(ix);
+    }
+}
+
+void MetaCatalog::readSequences(const Scope& scope)
+{
+    // GEN_ID takes the sequence as an identifier; the server runs one inner query per
+    // sequence, so the values still cost a single statement from here.
+    MetaQuery q(*this,
+                QStringLiteral(
+                    "execute block returns (NM varchar(63) character set unicode_fss, INI bigint, INC integer, "
+                    "SYS integer, DSC blob sub_type text character set unicode_fss, VAL bigint) as "
+                    "begin "
+                    "  for select rdb$generator_name, rdb$initial_value, rdb$generator_increment, "
+                    "      coalesce(rdb$system_flag, 0), rdb$description from rdb$generators "
+                    "      where coalesce(rdb$system_flag, 0) <> 1 or %1 = 1 order by 1 "
+                    "      into :NM, :INI, :INC, :SYS, :DSC do "
+                    "  begin "
+                    "    NM = trim(trailing from NM); "
+                    "    VAL = null; "
+                    "    if (SYS <> 1) then "
+                    "      execute statement 'select gen_id(\"' || replace(NM, '\"', '\"\"') || '\", 0) "
+                    "from rdb$database' into :VAL; "
+                    "    suspend; "
+                    "  end "
+                    "end")
+                    .arg(scope.system ? 1 : 0));
+    QHash<QString, qint64> values;
+    while (q.next()) {
+        Sequence s;
+        s.name = q.text(u"NM");
+        s.initialValue = q.number(u"INI");
+        s.increment = q.integer(u"INC", 1);
+        s.value = q.number(u"VAL");
+        s.description = q.source(u"DSC");
+        const int sys = q.integer(u"SYS");
+        s.system = sys != 0;
+        values.insert(s.name, s.value);
+        // Identity sequences belong to their columns.
+        if (sys != 6)
+            sequences.append(s);
+    }
+    for (Relation& r : relations)
+        for (Column& c : r.columns)
+            if (!c.identitySequence.isEmpty())
+                c.identityValue = values.value(c.identitySequence);
+}
+
+void MetaCatalog::readExceptions()
+{
+    MetaQuery q(*this, QStringLiteral("select rdb$exception_name NM, rdb$message MSG, rdb$description DSC "
+                                      "from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+    while (q.next())
+        exceptions.append({q.text(u"NM"), q.text(u"MSG"), q.source(u"DSC")});
+}
+
+void MetaCatalog::readRoutines(const Scope& scope)
+{
+    const bool one = scope.kind == Scope::Kind::Procedure;
+    const QString argumentColumns = QStringLiteral(
+        "a.rdb$default_source DEF, a.rdb$collation_id ACO, a.rdb$null_flag NN, a.rdb$field_name CFN, "
+        "a.rdb$relation_name CREL, a.rdb$description DSC, coalesce(a.%1, 0) AM, ");
+    QHash<QString, QList<Argument>> arguments;
+    auto readArgument = [this](const MetaQuery& q, bool userDomain) {
+        Argument a;
+        a.name = q.text(u"NM");
+        a.position = q.integer(u"POS");
+        a.domain = q.text(u"FNAME");
+        a.userDomain = userDomain && !a.domain.isEmpty() && !a.domain.startsWith(QLatin1String("RDB$"));
+        a.relationName = q.text(u"CREL");
+        a.fieldName = q.text(u"CFN");
+        a.typeOf = q.integer(u"AM") == 1;
+        a.type = q.type(FDimensions);
+        a.collationId = q.integer(u"ACO", -1);
+        a.notNull = q.integer(u"NN") != 0;
+        a.defaultSource = q.source(u"DEF");
+        a.description = q.source(u"DSC");
+        return a;
+    };
+    if (!one) {
+        // A legacy function keeps its argument types in the argument row itself.
+        MetaQuery q(*this,
+                    QStringLiteral("select a.rdb$function_name RN, a.rdb$argument_position POS, a.rdb$mechanism MECH, "
+                                   "a.rdb$argument_name NM, ") +
+                        argumentColumns.arg(QStringLiteral("rdb$argument_mechanism")) +
+                        QStringLiteral(
+                            "coalesce(f.rdb$field_type, a.rdb$field_type) FT, "
+                            "coalesce(f.rdb$field_sub_type, a.rdb$field_sub_type) FST, "
+                            "coalesce(f.rdb$field_length, a.rdb$field_length) FL, "
+                            "coalesce(f.rdb$field_scale, a.rdb$field_scale) FSC, "
+                            "coalesce(f.rdb$field_precision, a.rdb$field_precision) FP, "
+                            "coalesce(f.rdb$character_length, a.rdb$character_length) FCL, "
+                            "coalesce(f.rdb$character_set_id, a.rdb$character_set_id) FCS, f.rdb$collation_id FCO, "
+                            "f.rdb$segment_length FSEG, a.rdb$field_source FNAME from rdb$function_arguments a "
+                            "left join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
+                            "where a.rdb$package_name is null and coalesce(a.rdb$system_flag, 0) = 0 "
+                            "order by a.rdb$function_name, a.rdb$argument_position"));
+        while (q.next()) {
+            Argument a = readArgument(q, true);
+            a.mechanism = q.integer(u"MECH");
+            arguments[QStringLiteral("F:") + q.text(u"RN")].append(a);
+        }
+        MetaQuery f(*this, QStringLiteral(
+                               "select rdb$function_name NM, rdb$module_name MODN, rdb$entrypoint EP, "
+                               "rdb$return_argument RA, rdb$function_source SRC, rdb$engine_name ENG, "
+                               "coalesce(rdb$legacy_flag, 0) LEG, coalesce(rdb$deterministic_flag, 0) DET, "
+                               "rdb$description DSC from rdb$functions where rdb$package_name is null and "
+                               "coalesce(rdb$system_flag, 0) = 0 order by 1"));
+        while (f.next()) {
+            Routine r;
+            r.isFunction = true;
+            r.name = f.text(u"NM");
+            r.moduleName = f.text(u"MODN");
+            r.entryPoint = f.text(u"EP");
+            r.returnArgument = f.integer(u"RA");
+            r.source = f.source(u"SRC");
+            r.engine = f.text(u"ENG");
+            r.legacy = f.integer(u"LEG") == 1;
+            r.deterministic = f.integer(u"DET") == 1;
+            r.description = f.source(u"DSC");
+            r.arguments = arguments.value(QStringLiteral("F:") + r.name);
+            functions.append(r);
+        }
+    }
+    const QString procFilter = QStringLiteral("and p.rdb$procedure_name = cast(? as varchar(255))");
+    {
+        MetaQuery q(*this,
+                    scoped(QStringLiteral("select a.rdb$procedure_name RN, a.rdb$parameter_number POS, "
+                                          "a.rdb$parameter_type PTY, a.rdb$parameter_name NM, ") +
+                               argumentColumns.arg(QStringLiteral("rdb$parameter_mechanism")) + kTypeColumns +
+                               QStringLiteral(" from rdb$procedure_parameters a "
+                                              "join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
+                                              "join rdb$procedures p on p.rdb$procedure_name = a.rdb$procedure_name "
+                                              "and p.rdb$package_name is not distinct from a.rdb$package_name "
+                                              "where a.rdb$package_name is null"),
+                           procFilter, one) +
+                        QStringLiteral(" order by a.rdb$procedure_name, a.rdb$parameter_type, "
+                                       "a.rdb$parameter_number"),
+                    scope.name);
+        while (q.next()) {
+            Argument a = readArgument(q, true);
+            a.output = q.integer(u"PTY") == 1;
+            arguments[QStringLiteral("P:") + q.text(u"RN")].append(a);
+        }
+    }
+    MetaQuery p(*this,
+                scoped(QStringLiteral("select p.rdb$procedure_name NM, coalesce(p.rdb$procedure_type, 0) PT, "
+                                      "p.rdb$procedure_source SRC, p.rdb$engine_name ENG, p.rdb$entrypoint EP, "
+                                      "p.rdb$description DSC from rdb$procedures p where p.rdb$package_name is null "
+                                      "and coalesce(p.rdb$system_flag, 0) = 0"),
+                       procFilter, one) +
+                    QStringLiteral(" order by 1"),
+                scope.name);
+    while (p.next()) {
+        Routine r;
+        r.name = p.text(u"NM");
+        r.procedureType = p.integer(u"PT");
+        r.source = p.source(u"SRC");
+        r.engine = p.text(u"ENG");
+        r.entryPoint = p.text(u"EP");
+        r.description = p.source(u"DSC");
+        r.arguments = arguments.value(QStringLiteral("P:") + r.name);
+        procedures.append(r);
+    }
+}
+
+void MetaCatalog::readPackages()
+{
+    MetaQuery q(*this, QStringLiteral("select rdb$package_name NM, rdb$package_header_source HS, "
+                                      "rdb$package_body_source BS, rdb$description DSC from rdb$packages "
+                                      "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+    while (q.next())
+        packages.append({q.text(u"NM"), q.source(u"HS"), q.source(u"BS"), q.source(u"DSC")});
+}
+
+void MetaCatalog::readTriggers()
+{
+    MetaQuery q(*this, QStringLiteral("select rdb$trigger_name NM, rdb$relation_name REL, rdb$trigger_sequence SEQ, "
+                                      "rdb$trigger_type TT, rdb$trigger_inactive INA, rdb$trigger_source SRC, "
+                                      "rdb$engine_name ENG, rdb$entrypoint EP, rdb$description DSC "
+                                      "from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 "
+                                      "order by rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, 1"));
+    while (q.next()) {
+        Trigger t;
+        t.name = q.text(u"NM");
+        t.relation = q.text(u"REL");
+        t.position = q.integer(u"SEQ");
+        t.type = quint64(q.number(u"TT"));
+        t.inactive = q.integer(u"INA") == 1;
+        t.source = q.source(u"SRC");
+        t.engine = q.text(u"ENG");
+        t.entryPoint = q.text(u"EP");
+        t.description = q.source(u"DSC");
+        triggers.append(t);
+    }
+}
+
+void MetaCatalog::readRoles()
+{
+    MetaQuery q(*this, QStringLiteral("select rdb$role_name NM, rdb$description DSC, coalesce(rdb$system_flag, 0) SYS "
+                                      "from rdb$roles order by 1"));
+    while (q.next())
+        roles.append({q.text(u"NM"), q.source(u"DSC"), q.integer(u"SYS") != 0});
+}
+
+void MetaCatalog::readPrivileges()
+{
+    // The grants an owner holds on his own objects come with the objects.
+    MetaQuery q(*this, QStringLiteral("select rdb$user U, rdb$user_type UT, rdb$privilege P, rdb$grant_option GO, "
+                                      "rdb$relation_name OBJ, rdb$field_name FN, rdb$object_type OT "
+                                      "from rdb$user_privileges where rdb$grantor is not null and "
+                                      "rdb$user <> rdb$grantor order by rdb$relation_name, rdb$user, "
+                                      "rdb$privilege, rdb$field_name"));
+    while (q.next()) {
+        Privilege p;
+        p.user = q.text(u"U");
+        p.userType = q.integer(u"UT");
+        p.privilege = q.text(u"P");
+        p.grantOption = q.integer(u"GO");
+        p.object = q.text(u"OBJ");
+        p.field = q.text(u"FN");
+        p.objectType = q.integer(u"OT");
+        privileges.append(p);
+    }
+}
+
+void MetaCatalog::readViewDependencies()
+{
+    MetaQuery q(*this, QStringLiteral("select distinct rdb$dependent_name V, rdb$depended_on_name D from "
+                                      "rdb$dependencies where rdb$dependent_type = 1 order by 1, 2"));
+    while (q.next())
+        viewDependencies[q.text(u"V")].append(q.text(u"D"));
+}
+
+} // namespace meta
