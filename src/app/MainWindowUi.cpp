@@ -140,7 +140,7 @@ void MainWindowUi::setupActions(QMainWindow* window)
     mDetails = ActionDetails;
     InternalTables1 = make("InternalTables1", QStringLiteral("&Internal Tables"));
     InternalTables1->setCheckable(true);
-    ActionMetadataDatabase = make("ActionMetadataDatabase", QStringLiteral("&Metadata Database"));
+    ActionMetadata = make("ActionMetadata", QStringLiteral("&Metadata Database"));
     ActionAbout = make("ActionAbout", QStringLiteral("About"));
 }
 
@@ -167,7 +167,7 @@ void MainWindowUi::setupMenus(QMainWindow* window)
     MenuView = named(bar->addMenu(QStringLiteral("&View")), "MenuView");
     MenuView->addAction(ActionDetails);
     MenuView->addAction(InternalTables1);
-    MenuView->addAction(ActionMetadataDatabase);
+    MenuView->addAction(ActionMetadata);
 
     MenuAbout = named(bar->addMenu(QStringLiteral("&About")), "MenuAbout");
     MenuAbout->addAction(ActionAbout);

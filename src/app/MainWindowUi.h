@@ -90,7 +90,7 @@ struct MainWindowUi
     QAction* ActionUpdate = nullptr;
     QAction* ActionDetails = nullptr;
     QAction* InternalTables1 = nullptr;
-    QAction* ActionMetadataDatabase = nullptr;
+    QAction* ActionMetadata = nullptr;
     QAction* ActionAbout = nullptr;
     QAction* mDetails = nullptr; // the menu item of ActionDetails: the same action in Qt
 

@@ -9,6 +9,7 @@
 #include "CatalogController.h"
 #include "EditorsController.h"
 #include "ExecController.h"
+#include "MetadataController.h"
 #include "TransactionController.h"
 #include "StatementRunner.h"
 #include "Prompt.h"
@@ -63,6 +64,7 @@ TAppMain::~TAppMain()
     delete FSearch;
     delete FEditors;
     delete FExec;
+    delete FMetadata;
     delete FCatalog;
     delete FProfiles;
 }

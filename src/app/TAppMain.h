@@ -9,6 +9,7 @@
 class CatalogController;
 class EditorsController;
 class ExecController;
+class MetadataController;
 class PasswordProtector;
 class ProfilesController;
 class SearchController;
@@ -30,6 +31,7 @@ public:
     TDm& dm() { return *FDm; }
     ProfilesController& profiles() { return *FProfiles; }
     CatalogController& catalog() { return *FCatalog; }
+    MetadataController& metadata() { return *FMetadata; }
     ExecController& exec() { return *FExec; }
     EditorsController& editors() { return *FEditors; }
     SearchController& search() { return *FSearch; }
@@ -58,6 +60,7 @@ private:
     void wireSubsystems();
     void wireProfiles();
     void wireCatalog();
+    void wireMetadata();
     void wireExec();
     void wireEditors();
     void wireSearch();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<PasswordProtector> FProtector;
     ProfilesController* FProfiles = nullptr;
     CatalogController* FCatalog = nullptr;
+    MetadataController* FMetadata = nullptr;
     ExecController* FExec = nullptr;
     EditorsController* FEditors = nullptr;
     SearchController* FSearch = nullptr;

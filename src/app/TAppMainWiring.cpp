@@ -2,8 +2,10 @@
 #include "TAppMain.h"
 
 #include "CatalogController.h"
+#include "CatalogGrids.h"
 #include "EditorsController.h"
 #include "ExecController.h"
+#include "MetadataController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
@@ -24,6 +26,7 @@ void TAppMain::wireSubsystems()
 {
     wireProfiles();
     wireCatalog();
+    wireMetadata();
     wireExec();
     wireEditors();
     wireSearch();
@@ -85,7 +88,32 @@ void TAppMain::wireCatalog()
     hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
     hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
     hooks.reconnect = [this] { FProfiles->reconnect(); };
+    hooks.showTableMetadata = [this](const QString& table) { FMetadata->showTableMetadata(table); };
     FCatalog->setHooks(hooks);
+}
+
+void TAppMain::wireMetadata()
+{
+    MetadataView view;
+    view.window = this;
+    view.PageControlScript = FUi.PageControlScript;
+    view.TabSheetMetadataGeral = FUi.TabSheetMetadata;
+    view.MemoMetadataGeral = FUi.MemoMetadata;
+    view.MemoSql = FUi.MemoSql;
+    view.PageControlPrincipal = FUi.PageControlPrincipal;
+    view.TabSheetStoredProcedures = FUi.TabSheetStoredProcedures;
+    view.ActionMetadata = FUi.ActionMetadata;
+    view.DBGridGenerators = FCatalog->grids().DBGridGenerators;
+    view.DBGrid1 = FCatalog->grids().DBGrid1;
+    view.Selectfrom1 = FCatalog->Selectfrom1();
+    view.Limparosdadosdatabela1 = FCatalog->Limparosdadosdatabela1();
+    FMetadata = new MetadataController(*FDm, FPrompt, view, this);
+    MetadataHooks hooks;
+    hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
+    hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
+    hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
+    hooks.selectedTable = [this] { return FCatalog->selectedTableReference(); };
+    FMetadata->setHooks(hooks);
 }
 
 void TAppMain::wireExec()

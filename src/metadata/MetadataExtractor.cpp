@@ -1,6 +1,7 @@
 #include "MetadataExtractor.h"
 
 #include "DdlScript.h"
+#include "FbConnection.h"
 #include "FbError.h"
 #include "FbTransaction.h"
 #include "MetaCatalog.h"
@@ -50,6 +51,8 @@ QStringList MetadataExtractor::ExtractObject(ObjectKind kind, const QString& nam
 {
     FItems.clear();
     FStatementsSent = 0;
+    if (!FConnection.isAttached())
+        throw fb::Error(QStringLiteral("Database not connected"));
     meta::Scope scope;
     scope.name = name;
     scope.system = FIncludeSystem && kind == ObjectKind::Database;

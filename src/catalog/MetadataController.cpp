@@ -1,0 +1,134 @@
+#include "MetadataController.h"
+
+#include "BusyCursor.h"
+#include "CatalogQuery.h"
+#include "CatalogSql.h"
+#include "FbStatement.h"
+#include "Prompt.h"
+#include "TDm.h"
+#include "TfrmGeneratorValue.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+
+MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView view, QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view)
+{
+    FPmGenerators = new QMenu(FView.DBGridGenerators);
+    FPmGenerators->setObjectName(QStringLiteral("pmGenerators"));
+    FAlterarvalor1 = FPmGenerators->addAction(QStringLiteral("Alterar valor"));
+    FAlterarvalor1->setObjectName(QStringLiteral("Alterarvalor1"));
+    connect(FAlterarvalor1, &QAction::triggered, this, [this] { Alterarvalor1Click(); });
+    // The procedures grid shares the menu; the command still acts on the generators grid.
+    for (QTableView* grid : {FView.DBGridGenerators, FView.DBGrid1}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint& at) { FPmGenerators->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+    connect(FView.DBGridGenerators, &QAbstractItemView::doubleClicked, this, [this] { Alterarvalor1Click(); });
+    connect(FView.ActionMetadata, &QAction::triggered, this, [this] { ActionMetadataExecute(); });
+    connect(FView.Selectfrom1, &QAction::triggered, this, [this] { Selectfrom1Click(); });
+    connect(FView.Limparosdadosdatabela1, &QAction::triggered, this, [this] { Limparosdadosdatabela1Click(); });
+    FDm.cdsStoreProcedure.AfterScroll = [this](TMemTable&) { cdsStoreProcedureAfterScroll(); };
+}
+
+MetadataController::~MetadataController()
+{
+    FDm.cdsStoreProcedure.AfterScroll = nullptr;
+}
+
+void MetadataController::showText(const QStringList& lines, const QString& caption)
+{
+    FView.MemoMetadataGeral->setText(lines.join(QLatin1Char('\n')));
+    FView.PageControlScript->setTabText(FView.PageControlScript->indexOf(FView.TabSheetMetadataGeral), caption);
+}
+
+void MetadataController::ActionMetadataExecute()
+{
+    BusyCursor busy;
+    const QStringList lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Database);
+    showText(lines, QStringLiteral("Metadata (Database: ") + FDm.cdsDatabases.asString(QStringLiteral("DbName")) +
+                        QLatin1Char(')'));
+    FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
+}
+
+void MetadataController::showTableMetadata(const QString& tableName)
+{
+    const QStringList lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
+    showText(lines, QStringLiteral("Metadata (Table: %1)").arg(tableName));
+}
+
+void MetadataController::cdsStoreProcedureAfterScroll()
+{
+    if (FView.PageControlPrincipal->currentWidget() != FView.TabSheetStoredProcedures)
+        return;
+    TMemTable& procedures = FDm.cdsStoreProcedure;
+    // A record being added has no name yet; its post moves the cursor again.
+    if (procedures.isEmpty() || procedures.state() != TMemTable::State::Browse || !FDm.isConnected())
+        return;
+    const QString name = procedures.asString(QStringLiteral("DbName"));
+    const QStringList lines =
+        FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Procedure, CatalogSql::trimRight(name));
+    showText(lines, QStringLiteral("Metadata (SP: ") + name.trimmed() + QLatin1Char(')'));
+    FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
+}
+
+void MetadataController::Alterarvalor1Click()
+{
+    TMemTable& generators = FDm.cdsGenerators;
+    if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty() || generators.isEmpty())
+        return;
+    const QString name = generators.asString(QStringLiteral("DbName")).trimmed();
+    TfrmGeneratorValue dialog(FView.window);
+    dialog.setGeneratorName(name);
+    dialog.setValue(generators.value(QStringLiteral("DbValue")).toLongLong());
+    if (FPrompt.runModal(dialog) != QDialog::Accepted)
+        return;
+    const std::optional<qint64> value = dialog.value();
+    if (!value)
+        return;
+    {
+        InternalReadGuard guard(FDm);
+        fb::Statement statement(FDm.IBDatabase, FDm.IBTransactionInternal);
+        statement.prepare(QStringLiteral("Set Generator ") + CatalogSql::delimited(name) + QStringLiteral(" To ") +
+                          QString::number(*value));
+        statement.execute();
+    }
+    generators.edit();
+    generators.setValue(QStringLiteral("DbValue"), *value);
+    generators.post();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+}
+
+void MetadataController::Selectfrom1Click()
+{
+    const QString table = FHooks.selectedTable ? FHooks.selectedTable() : QString();
+    if (table.isEmpty())
+        return;
+    TMemTable& columns = FDm.cdsStructures;
+    QString sql = QStringLiteral("Select ");
+    for (columns.first(); !columns.eof(); columns.next())
+        sql += CatalogSql::identifier(columns.asString(QStringLiteral("DbName"))) + QStringLiteral(", ");
+    // The last comma goes; the blank after it stays.
+    const qsizetype comma = sql.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0)
+        sql.remove(comma, 1);
+    sql += QStringLiteral(" from ") + table;
+    QsciScintilla* editor = FView.MemoSql;
+    const QString text = editor->text();
+    const bool onNewLine = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    editor->append((onNewLine ? QString() : QStringLiteral("\n")) + sql);
+}
+
+void MetadataController::Limparosdadosdatabela1Click()
+{
+    const QString table = FHooks.selectedTable ? FHooks.selectedTable() : QString();
+    if (table.isEmpty() || !FHooks.execSql)
+        return;
+    FHooks.execSql(QStringLiteral("Delete from ") + table);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Prompt;
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QWidget;
+class QsciScintilla;
+class TDm;
+
+// The main window's pieces the object commands show their results in and listen to.
+struct MetadataView
+{
+    QWidget* window = nullptr;
+    QTabWidget* PageControlScript = nullptr;
+    QWidget* TabSheetMetadataGeral = nullptr;
+    QsciScintilla* MemoMetadataGeral = nullptr;
+    QsciScintilla* MemoSql = nullptr;
+    QTabWidget* PageControlPrincipal = nullptr;
+    QWidget* TabSheetStoredProcedures = nullptr;
+    QAction* ActionMetadata = nullptr;
+    QTableView* DBGridGenerators = nullptr;
+    QTableView* DBGrid1 = nullptr; // stored procedures
+    QAction* Selectfrom1 = nullptr;
+    QAction* Limparosdadosdatabela1 = nullptr;
+};
+
+struct MetadataHooks
+{
+    std::function<void(const QString& sql)> execSql; // the statement runner
+    std::function<QString()> defaultDB;              // profile in use; empty = none chosen
+    std::function<void()> setButtonState;
+    // The selected table as SQL names it (bare, or delimited when it must be); empty = none.
+    std::function<QString()> selectedTable;
+};
+
+// Commands on one catalog object: the DDL of the database, a table or a procedure in
+// the "Metadata" tab, setting a generator's value, and the table list's column-listing
+// SELECT and row deletion.
+class MetadataController : public QObject
+{
+    Q_OBJECT
+public:
+    MetadataController(TDm& dm, Prompt& prompt, MetadataView view, QObject* parent = nullptr);
+    ~MetadataController() override;
+
+    void setHooks(MetadataHooks hooks) { FHooks = std::move(hooks); }
+
+    void ActionMetadataExecute();
+    // The selected table's DDL; the visible page stays as it is.
+    void showTableMetadata(const QString& tableName);
+    void cdsStoreProcedureAfterScroll();
+    void Alterarvalor1Click();
+    void Selectfrom1Click();
+    void Limparosdadosdatabela1Click();
+
+    QMenu* pmGenerators() const { return FPmGenerators; }
+    QAction* Alterarvalor1() const { return FAlterarvalor1; }
+
+private:
+    void showText(const QStringList& lines, const QString& caption);
+
+    TDm& FDm;
+    Prompt& FPrompt;
+    MetadataView FView;
+    MetadataHooks FHooks;
+    QMenu* FPmGenerators = nullptr;
+    QAction* FAlterarvalor1 = nullptr;
+};
