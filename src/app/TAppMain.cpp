@@ -11,6 +11,7 @@
 #include "ExecController.h"
 #include "MetadataController.h"
 #include "TransactionController.h"
+#include "ScriptsController.h"
 #include "StatementRunner.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
@@ -62,6 +63,7 @@ TAppMain::~TAppMain()
 {
     // The controllers hold the data module; they go first, before the members do.
     delete FSearch;
+    delete FScripts;
     delete FEditors;
     delete FExec;
     delete FMetadata;

@@ -13,6 +13,7 @@ class MetadataController;
 class PasswordProtector;
 class ProfilesController;
 class SearchController;
+class ScriptsController;
 class Prompt;
 class SettingsStore;
 class TDm;
@@ -35,6 +36,7 @@ public:
     ExecController& exec() { return *FExec; }
     EditorsController& editors() { return *FEditors; }
     SearchController& search() { return *FSearch; }
+    ScriptsController& scripts() { return *FScripts; }
     const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
@@ -64,6 +66,7 @@ private:
     void wireExec();
     void wireEditors();
     void wireSearch();
+    void wireScripts();
     void applyPlacement();
     void storePlacement();
     WindowPlacement placement();
@@ -79,6 +82,7 @@ private:
     ExecController* FExec = nullptr;
     EditorsController* FEditors = nullptr;
     SearchController* FSearch = nullptr;
+    ScriptsController* FScripts = nullptr;
 
     int FFormSelectCount = 0;
     QString FFileSelect;

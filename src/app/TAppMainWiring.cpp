@@ -10,6 +10,8 @@
 #include "Profiles.h"
 #include "ProfilesController.h"
 #include "SearchController.h"
+#include "ResultWindows.h"
+#include "ScriptsController.h"
 #include "StatementRunner.h"
 #include "TDm.h"
 #include "TransactionController.h"
@@ -30,6 +32,7 @@ void TAppMain::wireSubsystems()
     wireExec();
     wireEditors();
     wireSearch();
+    wireScripts();
 
     // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
     ConnectionHooks hooks;
@@ -142,6 +145,7 @@ void TAppMain::wireExec()
             menu = std::make_unique<QMenu>();
         menu->addSeparator();
         menu->addMenu(FExec->runner().ExecutaPorLinha);
+        menu->addAction(FScripts->Limpaselect1);
         menu->exec(FUi.MemoSql->mapToGlobal(pos));
     });
 }
@@ -189,4 +193,23 @@ void TAppMain::wireSearch()
     view.ActionNewFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     FSearch = new SearchController(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
+}
+
+void TAppMain::wireScripts()
+{
+    ScriptsView view;
+    view.window = this;
+    view.MemoSql = FUi.MemoSql;
+    view.MemoScriptInsertUpdate = FUi.MemoInsertUpdate;
+    view.PageControlScript = FUi.PageControlScript;
+    view.TabScriptInsertUpdate = FUi.TabSheetInsertUpdate;
+    view.BtnExportTo = FUi.BtnExportTo;
+    view.mExport = FUi.ActionExportAll;
+    FScripts = new ScriptsController(*FDm, FPrompt, FExec->results(), view,
+                                     [this] { FExec->transactions().SetButtonState(); }, this);
+    // The buttons of every result window, now and to come.
+    TfrmSelect::Hooks hooks;
+    hooks.BtnInsertClick = [this](TfrmSelect& w) { FScripts->BtnInsertClick(w); };
+    hooks.BtnUpdateClick = [this](TfrmSelect& w) { FScripts->BtnUpdateClick(w); };
+    FExec->results().setWindowHooks(hooks);
 }

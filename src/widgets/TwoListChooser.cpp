@@ -43,6 +43,7 @@ TwoListChooser::TwoListChooser(const QString& title, const QStringList& availabl
                                QWidget* parent)
     : QDialog(parent), FAvailable(makeList(this, QStringLiteral("availableList"))),
       FChosen(makeList(this, QStringLiteral("chosenList"))),
+      FAvailableCaption(new QLabel(tr("Available:"), this)), FChosenCaption(new QLabel(tr("Chosen:"), this)),
       FAdd(makeButton(this, QStringLiteral(">"), tr("Add the selected items"))),
       FAddAll(makeButton(this, QStringLiteral(">>"), tr("Add all items"))),
       FRemove(makeButton(this, QStringLiteral("<"), tr("Remove the selected items"))),
@@ -85,14 +86,22 @@ TwoListChooser::TwoListChooser(const QString& title, const QStringList& availabl
     connect(okCancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Available:"), this), 0, 0);
-    grid->addWidget(new QLabel(tr("Chosen:"), this), 0, 2);
+    FAvailableCaption->setBuddy(FAvailable);
+    FChosenCaption->setBuddy(FChosen);
+    grid->addWidget(FAvailableCaption, 0, 0);
+    grid->addWidget(FChosenCaption, 0, 2);
     grid->addWidget(FAvailable, 1, 0);
     grid->addLayout(buttonColumn, 1, 1);
     grid->addWidget(FChosen, 1, 2);
     grid->addWidget(okCancel, 2, 0, 1, 3);
 
     updateButtons();
+}
+
+void TwoListChooser::setListCaptions(const QString& available, const QString& chosen)
+{
+    FAvailableCaption->setText(available);
+    FChosenCaption->setText(chosen);
 }
 
 QStringList TwoListChooser::availableItems() const

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -18,6 +19,9 @@ public:
     // An item given in both lists starts out chosen only.
     TwoListChooser(const QString& title, const QStringList& available, const QStringList& chosen,
                    QWidget* parent = nullptr);
+
+    // Captions above the two lists (by default "Available:" and "Chosen:").
+    void setListCaptions(const QString& available, const QString& chosen);
 
     QStringList availableItems() const;
     QStringList chosenItems() const;
@@ -37,6 +41,8 @@ private:
 
     QListWidget* FAvailable;
     QListWidget* FChosen;
+    QLabel* FAvailableCaption;
+    QLabel* FChosenCaption;
     QPushButton* FAdd;
     QPushButton* FAddAll;
     QPushButton* FRemove;
