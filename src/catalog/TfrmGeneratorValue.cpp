@@ -13,10 +13,8 @@ TfrmGeneratorValue::TfrmGeneratorValue(QWidget* parent) : QDialog(parent, Qt::To
 {
     setObjectName(QStringLiteral("frmGeneratorValue"));
     setWindowTitle(QStringLiteral("Generator Value"));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    // The style paints dialogs in its own colour unless a sheet says otherwise.
+    setStyleSheet(QStringLiteral("QDialog#frmGeneratorValue { background-color: white; }"));
 
     LabelTitle = new QLabel(QStringLiteral("Tarnwick"), this);
     LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
