@@ -4,6 +4,7 @@
 #include "SqlNames.h"
 
 #include <QSet>
+#include <utility>
 
 namespace meta {
 
@@ -204,26 +205,23 @@ void writeSystemObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
 
 } // namespace
 
-QStringList DdlScript::database(const MetaCatalog& c)
+namespace {
+
+void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
 {
-    const DdlText ddl(c);
-    Script s;
     s.lines().append(QStringLiteral("SET SQL DIALECT %1;").arg(c.database.dialect));
     s.blank();
     s.lines().append(QStringLiteral("/* CREATE DATABASE %1 PAGE_SIZE %2 DEFAULT CHARACTER SET %3; */")
                          .arg(SqlNames::literal(c.database.fileName))
                          .arg(c.database.pageSize)
                          .arg(c.database.charset));
-
-    QList<const Collation*> collations;
+    bool any = false;
     for (const Collation& x : c.collations)
-        if (!x.system)
-            collations.append(&x);
-    if (!collations.isEmpty()) {
-        s.comment(QStringLiteral("Collations"));
-        for (const Collation* x : collations)
-            s.statement(ddl.createCollation(*x));
-    }
+        if (!x.system) {
+            if (!std::exchange(any, true))
+                s.comment(QStringLiteral("Collations"));
+            s.statement(ddl.createCollation(x));
+        }
     if (!c.domains.isEmpty()) {
         s.comment(QStringLiteral("Domains"));
         for (const Domain& d : c.domains)
@@ -247,18 +245,20 @@ QStringList DdlScript::database(const MetaCatalog& c)
         for (const Exception& e : c.exceptions)
             s.statement(ddl.createException(e));
     }
-    bool anyUdf = false;
+    any = false;
     for (const Routine& f : c.functions)
         if (f.legacy) {
-            if (!anyUdf)
+            if (!std::exchange(any, true))
                 s.comment(QStringLiteral("External functions"));
-            anyUdf = true;
             s.statement(ddl.declareExternalFunction(f));
         }
     s.commit();
+}
 
-    // Tables with placeholders for computed columns; their expressions may call
-    // functions that do not exist yet.
+// Tables with placeholders for computed columns, whose expressions may call functions
+// that do not exist yet; then the identity columns' current values.
+void writeTables(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
     QStringList identities;
     for (const Relation& r : c.relations) {
         if (r.system || r.isView())
@@ -277,62 +277,51 @@ QStringList DdlScript::database(const MetaCatalog& c)
             s.statement(l);
     }
     s.commit();
+}
 
-    // Signatures first, so views, bodies and each other can refer to them.
-    bool anyStub = false;
-    auto stubs = [&](const QString& title) {
-        if (!anyStub)
+// Routines twice: signatures with empty bodies first, so views, bodies and routines that
+// call each other find them; the stored bodies once everything exists.
+void writeRoutines(const MetaCatalog& c, const DdlText& ddl, Script& s, bool bodies)
+{
+    bool any = false;
+    auto begin = [&](const QString& title) {
+        if (!std::exchange(any, true))
             s.setTerm(true);
-        anyStub = true;
         s.comment(title);
     };
     for (const Routine& f : c.functions)
         if (!f.legacy) {
-            stubs(QStringLiteral("Function header: ") + f.name);
-            s.statement(ddl.routineStub(f));
+            begin((bodies ? QStringLiteral("Function: ") : QStringLiteral("Function header: ")) + f.name);
+            s.statement(bodies ? ddl.routineBody(f, true) : ddl.routineStub(f));
         }
     for (const Routine& p : c.procedures) {
-        stubs(QStringLiteral("Procedure header: ") + p.name);
-        s.statement(ddl.routineStub(p));
+        begin((bodies ? QStringLiteral("Procedure: ") : QStringLiteral("Procedure header: ")) + p.name);
+        s.statement(bodies ? ddl.routineBody(p, true) : ddl.routineStub(p));
     }
     for (const Package& p : c.packages) {
-        stubs(QStringLiteral("Package header: ") + p.name);
-        s.statement(ddl.createPackage(p));
+        if (bodies && p.bodySource.isEmpty())
+            continue;
+        begin((bodies ? QStringLiteral("Package body: ") : QStringLiteral("Package header: ")) + p.name);
+        s.statement(bodies ? ddl.createPackageBody(p) : ddl.createPackage(p));
     }
-    if (anyStub)
+    if (any)
         s.commit();
+}
 
+void writeViews(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
     for (const Relation* v : viewsInDependencyOrder(c)) {
         s.comment(QStringLiteral("View: ") + v->name);
         s.statement(ddl.createView(*v));
     }
     s.commit();
+}
 
-    bool anyBody = false;
-    auto bodies = [&](const QString& title) {
-        if (!anyBody)
-            s.setTerm(true);
-        anyBody = true;
-        s.comment(title);
-    };
-    for (const Routine& f : c.functions)
-        if (!f.legacy) {
-            bodies(QStringLiteral("Function: ") + f.name);
-            s.statement(ddl.routineBody(f, true));
-        }
-    for (const Routine& p : c.procedures) {
-        bodies(QStringLiteral("Procedure: ") + p.name);
-        s.statement(ddl.routineBody(p, true));
-    }
-    for (const Package& p : c.packages)
-        if (!p.bodySource.isEmpty()) {
-            bodies(QStringLiteral("Package body: ") + p.name);
-            s.statement(ddl.createPackageBody(p));
-        }
-    if (anyBody)
-        s.commit();
-
-    QStringList later;
+// What may call routines or refer to other tables: computed expressions, checks, foreign
+// keys and indexes.
+void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    QStringList later, keys;
     for (const Relation& r : c.relations) {
         if (r.system || r.isView())
             continue;
@@ -344,23 +333,21 @@ QStringList DdlScript::database(const MetaCatalog& c)
     for (const Domain& d : c.domains)
         if (!d.checkSource.isEmpty())
             later.append(QStringLiteral("ALTER DOMAIN %1 ADD %2").arg(quoted(d.name), d.checkSource));
-    for (const Relation& r : c.relations)
-        if (!r.system)
-            for (const Constraint& k : r.constraints)
-                if (k.type == QLatin1String("CHECK"))
-                    later.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
+    for (const Relation& r : c.relations) {
+        if (r.system)
+            continue;
+        for (const Constraint& k : r.constraints) {
+            const bool check = k.type == QLatin1String("CHECK");
+            if (check || k.type == QLatin1String("FOREIGN KEY"))
+                (check ? later : keys)
+                    .append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
+        }
+    }
     if (!later.isEmpty()) {
         s.comment(QStringLiteral("Computed columns and checks"));
         for (const QString& l : later)
             s.statement(l);
     }
-
-    QStringList keys;
-    for (const Relation& r : c.relations)
-        if (!r.system)
-            for (const Constraint& k : r.constraints)
-                if (k.type == QLatin1String("FOREIGN KEY"))
-                    keys.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
     if (!keys.isEmpty()) {
         s.comment(QStringLiteral("Foreign keys"));
         for (const QString& l : keys)
@@ -375,16 +362,33 @@ QStringList DdlScript::database(const MetaCatalog& c)
         }
     }
     s.commit();
+}
 
-    if (!c.triggers.isEmpty()) {
-        s.setTerm(true);
-        for (const Trigger& t : c.triggers) {
-            s.comment(QStringLiteral("Trigger: ") + t.name);
-            s.statement(ddl.createTrigger(t));
-        }
-        s.commit();
+void writeTriggers(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    if (c.triggers.isEmpty())
+        return;
+    s.setTerm(true);
+    for (const Trigger& t : c.triggers) {
+        s.comment(QStringLiteral("Trigger: ") + t.name);
+        s.statement(ddl.createTrigger(t));
     }
+    s.commit();
+}
 
+} // namespace
+
+QStringList DdlScript::database(const MetaCatalog& c)
+{
+    const DdlText ddl(c);
+    Script s;
+    writeLeadingObjects(c, ddl, s);
+    writeTables(c, ddl, s);
+    writeRoutines(c, ddl, s, false);
+    writeViews(c, ddl, s);
+    writeRoutines(c, ddl, s, true);
+    writeDependentParts(c, ddl, s);
+    writeTriggers(c, ddl, s);
     writeGrants(c, ddl, s);
     writeComments(c, ddl, s);
     s.commit();
