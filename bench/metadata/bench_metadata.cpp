@@ -50,22 +50,23 @@ struct Figures
     int lines = 0;
 };
 
+// Attaching and detaching count, as they do in isql's time.
 Figures extractOnce(const QString& path)
 {
+    QElapsedTimer timer;
+    timer.start();
     fb::Connection c;
     c.attach(path, kParams);
     fb::Transaction t(c);
     MetadataExtractor x(c, t);
     x.setIncludeSystem(false); // isql -x leaves the system objects out too
-    QElapsedTimer timer;
-    timer.start();
     const QStringList lines = x.ExtractObject(MetadataExtractor::ObjectKind::Database);
+    c.detach();
     Figures f;
     f.ms = timer.elapsed();
     f.statements = scriptStatements(lines);
     f.catalogReads = x.statementsSent();
     f.lines = int(lines.size());
-    c.detach();
     return f;
 }
 
