@@ -123,6 +123,11 @@ void TAppMain::FormCreate(const QString& firstArgument)
 
     FUi.PageControlScript->setCurrentIndex(0);
     setSplitterSecondHeight(FUi.SplitterTables, 250);
+    // The editor and the results share the area 3:2 and keep that share as the window
+    // grows; left to their size hints the results got a strip of a few rows.
+    FUi.SplitterSql->setStretchFactor(0, 3);
+    FUi.SplitterSql->setStretchFactor(1, 2);
+    FUi.SplitterSql->setSizes({300, 200});
     FUi.PageControlTables->setCurrentIndex(0);
     FUi.PageControlPrincipal->setCurrentIndex(0);
     FUi.PageControlScript->setTabVisible(FUi.PageControlScript->indexOf(FUi.TabSheetInsertUpdate), false);

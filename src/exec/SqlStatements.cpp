@@ -34,9 +34,15 @@ QChar closingQuote(QChar open)
     }
 }
 
-// Position of the first ";" at or after from that ends a statement; -1 when none.
-qsizetype findTerminator(const QString& s, qsizetype from)
+// Position of the first ";" at or after from that ends a statement; -1 when none. A
+// literal, quoted identifier or block comment still open at the end sets *unclosed.
+qsizetype findTerminator(const QString& s, qsizetype from, bool* unclosed = nullptr)
 {
+    auto open = [unclosed] {
+        if (unclosed)
+            *unclosed = true;
+        return qsizetype(-1);
+    };
     const qsizetype n = s.size();
     qsizetype i = from;
     while (i < n) {
@@ -51,7 +57,7 @@ qsizetype findTerminator(const QString& s, qsizetype from)
         } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
             const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
             if (end < 0)
-                return -1;
+                return open();
             i = end + 2;
         } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
                    s.at(i + 1) == QLatin1Char('\'') && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
@@ -61,7 +67,7 @@ qsizetype findTerminator(const QString& s, qsizetype from)
             while (j + 1 < n && !(s.at(j) == close && s.at(j + 1) == QLatin1Char('\'')))
                 ++j;
             if (j + 1 >= n)
-                return -1;
+                return open();
             i = j + 2;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A doubled quote stands for itself and does not close.
@@ -77,7 +83,7 @@ qsizetype findTerminator(const QString& s, qsizetype from)
                 ++j;
             }
             if (j >= n)
-                return -1;
+                return open();
             i = j + 1;
         } else {
             ++i;
@@ -99,20 +105,33 @@ QString trimmed(const QString& text)
     return text.mid(start, end - start);
 }
 
-QStringList split(const QString& text)
+Pieces splitText(const QString& text)
 {
     QString rest = trimmed(text);
-    if (findTerminator(rest, 0) < 0)
+    bool unclosed = false;
+    if (findTerminator(rest, 0, &unclosed) < 0 && !unclosed)
         rest.append(QLatin1Char(';'));
-    QStringList statements;
+    Pieces pieces;
     qsizetype start = 0;
-    for (qsizetype end = findTerminator(rest, 0); end >= 0; end = findTerminator(rest, start)) {
-        statements.append(trimmed(rest.mid(start, end - start + 1)));
+    unclosed = false;
+    for (qsizetype end = findTerminator(rest, 0, &unclosed); end >= 0;
+         end = findTerminator(rest, start, &unclosed)) {
+        pieces.statements.append(trimmed(rest.mid(start, end - start + 1)));
         start = end + 1;
     }
-    if (start < rest.size())
-        statements.append(trimmed(rest.mid(start)));
-    return statements;
+    if (start < rest.size()) {
+        if (unclosed)
+            pieces.unclosed = trimmed(rest.mid(start));
+        else
+            pieces.statements.append(trimmed(rest.mid(start)));
+    }
+    return pieces;
+}
+
+QStringList split(const QString& text)
+{
+    const Pieces pieces = splitText(text);
+    return pieces.unclosed.isEmpty() ? pieces.statements : pieces.statements + QStringList{pieces.unclosed};
 }
 
 std::optional<Parameter> parameterDefinition(const QString& statement)

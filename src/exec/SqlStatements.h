@@ -21,6 +21,17 @@ QString trimmed(const QString& text);
 // like any other.
 QStringList split(const QString& text);
 
+struct Pieces
+{
+    QStringList statements; // complete, as split() cuts them
+    // From the start of the statement holding a literal, quoted identifier or block comment
+    // that is never closed, to the end of the text; empty when everything is closed.
+    QString unclosed;
+};
+// As split(), but the statement with an unclosed literal and all after it are kept apart:
+// sent as one statement they would swallow every statement behind the opening quote.
+Pieces splitText(const QString& text);
+
 struct Parameter
 {
     QString name;  // upper-cased; compared without regard to case

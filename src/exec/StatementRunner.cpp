@@ -104,7 +104,11 @@ void StatementRunner::ActionExecuteExecute()
     const int page = FView.PageControlScript->currentIndex();
     if (page == 0) {
         QsciScintilla* memo = FView.MemoSql;
-        ExecSQL(memo->hasSelectedText() ? memo->selectedText() : memo->text());
+        // Asked of the editor now: the cached selection flag can outlive a selection that
+        // was typed over.
+        const long from = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        const long to = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+        ExecSQL(to > from ? memo->selectedText() : memo->text());
     } else if (page == 1 && FHooks.executeScript) {
         FHooks.executeScript();
     }
@@ -146,14 +150,20 @@ void StatementRunner::ExecSQL(const QString& SQLText)
     if (!executeEnabled && !SQLText.toUpper().contains(QLatin1String(".XML")))
         return;
     HideResults();
-    const QStringList statements = SqlStatements::split(SQLText);
+    const SqlStatements::Pieces pieces = SqlStatements::splitText(SQLText);
     FResultNumber = 1;
     FCommandCount = 0;
     FErrorCount = 0;
     MemoRealSQL->clear();
     MemoErros->clear();
-    for (const QString& statement : statements)
+    for (const QString& statement : pieces.statements)
         RunStatement(statement);
+    // Sent as one statement, the rest would reach the server cut at the wrong places.
+    if (!pieces.unclosed.isEmpty())
+        logError(pieces.unclosed,
+                 QStringLiteral("Statement %1 holds a string literal, quoted name or comment that is not "
+                                "closed; it and everything after it were not sent.")
+                     .arg(pieces.statements.size() + 1));
     captionTab(FView.TabSheetCommands, FCommandCount, QStringLiteral("Commands"));
     captionTab(FView.TabSheetError, FErrorCount, QStringLiteral("Error"));
     showParameters();

@@ -196,6 +196,9 @@ void ProfilesController::reconnect()
 {
     if (FLastDatabase.isEmpty())
         return;
+    // The result windows' cursors die with the connection, as on a disconnect.
+    if (FHooks.hideResults)
+        FHooks.hideResults();
     FDm.disconnect();
     FDm.IBDatabase.attach(FLastDatabase, FLastParams);
     FDm.IBTransaction.start();

@@ -1,8 +1,11 @@
 #include "DataPacket.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -158,9 +161,16 @@ fb::Value parse(const Field& field, const QString& text, const QString& source)
 
 } // namespace
 
-DataPacket parseDataPacket(const QByteArray& xml, const QString& source)
+namespace {
+
+// Reads the packet from the device as a stream; fails once more than limit bytes were read.
+DataPacket parseStream(QIODevice& device, const QString& source, qint64 limit)
 {
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(&device);
+    auto checkSize = [&] {
+        if (device.pos() > limit)
+            fail(source, QStringLiteral("it grew beyond %1 bytes while being read").arg(limit));
+    };
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("DATAPACKET"))
         fail(source, QStringLiteral("no DATAPACKET element"));
 
@@ -202,6 +212,7 @@ DataPacket parseDataPacket(const QByteArray& xml, const QString& source)
                 fail(source, QStringLiteral("ROWDATA before the FIELDS of METADATA"));
             sawRows = true;
             while (reader.readNextStartElement()) {
+                checkSize();
                 if (reader.name() == QLatin1String("ROW")) {
                     const size_t start = packet.cells.size();
                     for (const Field& f : fields)
@@ -228,11 +239,33 @@ DataPacket parseDataPacket(const QByteArray& xml, const QString& source)
     return packet;
 }
 
+} // namespace
+
+DataPacket parseDataPacket(const QByteArray& xml, const QString& source)
+{
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    return parseStream(buffer, source, std::max<qint64>(xml.size(), MaxDataPacketBytes));
+}
+
 DataPacket readDataPacket(const QString& fileName)
 {
+    // A device or pipe (/dev/zero, a FIFO) would be read without end: only files are read,
+    // and only when their size is known to fit.
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw std::runtime_error(
+            QStringLiteral("%1 cannot be read: it is not a regular file.").arg(fileName).toStdString());
+    if (info.size() > MaxDataPacketBytes)
+        throw std::runtime_error(QStringLiteral("%1 is too large to show: %2 MiB, at most %3 MiB are read.")
+                                     .arg(fileName)
+                                     .arg((info.size() + (1 << 20) - 1) >> 20)
+                                     .arg(MaxDataPacketBytes >> 20)
+                                     .toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()).toStdString());
-    return parseDataPacket(file.readAll(), fileName);
+    return parseStream(file, fileName, MaxDataPacketBytes);
 }

@@ -16,7 +16,11 @@ struct DataPacket
     int rowCount() const { return columns.isEmpty() ? 0 : int(cells.size() / size_t(columns.size())); }
 };
 
-// Reads the packet in the file; throws std::runtime_error saying what is wrong when the
+// Largest data file read: the rows of a bigger one would not fit in memory as values.
+constexpr qint64 MaxDataPacketBytes = qint64(256) << 20;
+
+// Reads the packet in the file as a stream; only a regular file of at most
+// MaxDataPacketBytes is read. throws std::runtime_error saying what is wrong when the
 // file cannot be read or is not such a packet.
 DataPacket readDataPacket(const QString& fileName);
 // The same for packet text already in memory; source names it in messages.

@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -26,6 +28,8 @@
 namespace {
 
 constexpr int kRowHeight = 17;
+// A column sized to a long text stops here; the rest stays a drag away.
+constexpr int kMaxColumnWidth = 400;
 const QColor kNotWritten(255, 214, 214);
 
 QToolButton* navButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,
@@ -117,6 +121,17 @@ void TfrmSelect::setupUi()
             return false;
         },
         DBGridConsulta));
+    DBGridConsulta->installEventFilter(this);
+    // Dragged (or sent) to the bottom, the bar shows the real end, not one more batch.
+    QScrollBar* bar = DBGridConsulta->verticalScrollBar();
+    connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        if (bar->value() == bar->maximum())
+            runDeferringErrors(this, [this] { showLastRows(); });
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderToMaximum)
+            runDeferringErrors(this, [this] { showLastRows(); });
+    });
     dataLayout->addWidget(DBGridConsulta, 1);
     PageControlSelect->addTab(TabSheetData, QStringLiteral("Data"));
 
@@ -257,6 +272,7 @@ void TfrmSelect::showCopy()
             FCopyModel->setColumnAlignment(f, Qt::AlignRight | Qt::AlignVCenter);
     }
     DBGridConsulta->setModel(FCopyModel);
+    fitColumns();
     FCopySync = new MemTableViewSync(DBGridConsulta, FCopyModel);
     TMemTable* table = FCopy->table();
     connect(table, &TMemTable::stateChanged, this, &TfrmSelect::updateNavigator);
@@ -282,6 +298,10 @@ void TfrmSelect::Consulta(const QString& Sql)
         FQuery->open(Sql);
         FQuery->fetchMore(ResultQueryModel::BatchSize); // the first rows, and any error they raise
     }
+    fitColumns();
+    // Like a dataset just opened, the grid stands on the first row.
+    if (FQuery->rowCount() > 0)
+        DBGridConsulta->setCurrentIndex(FQueryModel->index(0, 0));
     PanelTime->setText(QStringLiteral("Time: ") + ElapsedTimeText(timer.elapsed()));
     MemoPlan->setPlainText(FQuery->plan());
     MemoInstrucaoSql->setPlainText(Sql);
@@ -354,7 +374,7 @@ void TfrmSelect::navigate(QToolButton* button)
         updateNavigator();
         return;
     }
-    const int row = DBGridConsulta->currentIndex().row();
+    const int row = std::max(DBGridConsulta->currentIndex().row(), 0);
     if (button == NavFirst) {
         moveGridRow(0);
     } else if (button == NavPrior) {
@@ -364,11 +384,46 @@ void TfrmSelect::navigate(QToolButton* button)
             FQuery->fetchMore(ResultQueryModel::BatchSize);
         moveGridRow(row + 1);
     } else if (button == NavLast) {
-        BusyCursor busy;
-        FQuery->fetchAll();
+        fetchAllRows();
         moveGridRow(FQuery->rowCount() - 1);
     }
     updateNavigator();
+}
+
+void TfrmSelect::fetchAllRows()
+{
+    if (FEditMode || FQuery->atEnd())
+        return;
+    BusyCursor busy;
+    FQuery->fetchAll();
+}
+
+void TfrmSelect::showLastRows()
+{
+    if (FEditMode || FQuery->atEnd())
+        return;
+    fetchAllRows();
+    DBGridConsulta->scrollToBottom();
+}
+
+void TfrmSelect::fitColumns()
+{
+    QTableView* grid = DBGridConsulta;
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+        if (grid->columnWidth(c) > kMaxColumnWidth)
+            grid->setColumnWidth(c, kMaxColumnWidth);
+}
+
+bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+End means the last row of the result, not of the rows fetched so far.
+    if (watched == DBGridConsulta && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
+            runDeferringErrors(this, [this] { fetchAllRows(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TfrmSelect::updateNavigator()

@@ -86,8 +86,15 @@ public:
     QPlainTextEdit* MemoInstrucaoSql = nullptr;
     QPlainTextEdit* MemoPlan = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupUi();
+    void fitColumns();
+    // The read-only query: fetches what the cursor still holds.
+    void fetchAllRows();
+    void showLastRows();
     QWidget* setupToolbar(QWidget* parent);
     void setGridBackground(bool editable);
     void showQuery();

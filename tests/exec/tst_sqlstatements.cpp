@@ -14,6 +14,8 @@ class TestSqlStatements : public QObject
 private slots:
     void split_data();
     void split();
+    void splitKeepsUnclosedApart_data();
+    void splitKeepsUnclosedApart();
     void parameterDefinition_data();
     void parameterDefinition();
     void substitute_data();
@@ -52,7 +54,7 @@ void TestSqlStatements::split_data()
     QTest::newRow("q ending a name starts no q-literal")
         << "select aq';' from t; x;" << QStringList{"select aq';' from t;", "x;"};
     QTest::newRow("unterminated literal runs to the end")
-        << "insert into t values ('a;b);" << QStringList{"insert into t values ('a;b);;"};
+        << "insert into t values ('a;b);" << QStringList{"insert into t values ('a;b);"};
     QTest::newRow("pieces trimmed of control characters") << "\t a ;\r\n\t b ;\n"
                                                           << QStringList{"a ;", "b ;"};
 }
@@ -62,6 +64,37 @@ void TestSqlStatements::split()
     QFETCH(QString, text);
     QFETCH(QStringList, statements);
     QCOMPARE(SqlStatements::split(text), statements);
+}
+
+void TestSqlStatements::splitKeepsUnclosedApart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("unclosed");
+
+    QTest::newRow("all closed") << "select 1 from t; select 'a' from t" << QStringList{"select 1 from t;", "select 'a' from t"}
+                                << "";
+    QTest::newRow("literal in the second of three")
+        << "select 1 from t;\n insert into t values ('it;s);\nselect 2 from t;"
+        << QStringList{"select 1 from t;"} << "insert into t values ('it;s);\nselect 2 from t;";
+    QTest::newRow("only statement, no ;") << "select 'abc from t" << QStringList{} << "select 'abc from t";
+    QTest::newRow("doubled quote at the end stays open")
+        << "a; select 'x'' from t;" << QStringList{"a;"} << "select 'x'' from t;";
+    QTest::newRow("quoted name") << "a; select \"b from t; c;" << QStringList{"a;"} << "select \"b from t; c;";
+    QTest::newRow("q-literal") << "a; select q'{x;' from t" << QStringList{"a;"} << "select q'{x;' from t";
+    QTest::newRow("block comment") << "a; /* b; c" << QStringList{"a;"} << "/* b; c";
+    QTest::newRow("line comment at the end is no literal")
+        << "a; b -- c" << QStringList{"a;", "b -- c"} << "";
+    QTest::newRow("quote inside a comment is no literal")
+        << "a; /* it's */ b; c" << QStringList{"a;", "/* it's */ b;", "c"} << "";
+}
+
+void TestSqlStatements::splitKeepsUnclosedApart()
+{
+    QFETCH(QString, text);
+    const SqlStatements::Pieces pieces = SqlStatements::splitText(text);
+    QTEST(pieces.statements, "statements");
+    QTEST(pieces.unclosed, "unclosed");
 }
 
 void TestSqlStatements::parameterDefinition_data()
