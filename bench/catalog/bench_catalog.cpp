@@ -1,7 +1,9 @@
 // Time and statement count of reading a large catalog: connecting with the catalog reads
 // (GetDetails, UpdateAutoComplete, UpdateTables) and selecting one table.
 //
-// usage: bench_catalog [database-file]
+// usage: bench_catalog [--tcp] [database-file]
+// With --tcp the same rounds also run against the TCP test server (TARNWICK_TEST_FB_HOST, _PORT,
+// _PASSWORD, _DATADIR as the tests take them): the file is copied into the server's folder.
 // The schema (2,000 tables of 10 columns with a primary key and an index each, 500
 // generators, 200 procedures, 300 triggers) is built into the file once and reused.
 #include "CatalogController.h"
@@ -26,6 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,7 +152,7 @@ struct Window
     }
 };
 
-void round(const QString& path, int number)
+void round(const QString& label, const QString& path, const QStringList& params, int number)
 {
     TDm dm;
     dm.DataModuleCreate();
@@ -157,7 +161,7 @@ void round(const QString& path, int number)
 
     QElapsedTimer timer;
     timer.start();
-    dm.IBDatabase.attach(path, kParams);
+    dm.IBDatabase.attach(path, params);
     dm.IBTransaction.start();
     catalog.GetDetails();
     catalog.UpdateAutoComplete();
@@ -165,21 +169,23 @@ void round(const QString& path, int number)
     dm.IBTransaction.commit();
     const qint64 connectMs = timer.elapsed();
     const qint64 connectStatements = catalog.statementsSent();
+    const fb::Connection::Traffic atConnect = dm.IBDatabase.traffic();
 
     window.view.ListTables->setCurrentRow(kTables / 2);
-    const qint64 before = catalog.statementsSent();
     timer.restart();
     catalog.ListTablesClick();
     const qint64 clickMs = timer.elapsed();
 
-    std::printf(
-        "round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
-        "(%d tables listed, %d generators)\n",
-        number, qlonglong(connectMs), qlonglong(connectStatements), window.view.ListTables->count(),
-        dm.cdsGenerators.recordCount());
-    std::printf("round %d: ListTablesClick (%s, %d columns): %lld ms, %lld statements\n", number,
-                qPrintable(catalog.selectedCatalogName()), dm.cdsStructures.recordCount(), qlonglong(clickMs),
-                qlonglong(catalog.statementsSent() - before));
+    const fb::Connection::Traffic atClick = dm.IBDatabase.traffic();
+    std::printf("%s round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
+                "(%lld sent, %lld round trips; %d tables listed, %d generators)\n",
+                qPrintable(label), number, qlonglong(connectMs), qlonglong(connectStatements),
+                qlonglong(atConnect.runs), qlonglong(atConnect.roundTrips()), window.view.ListTables->count(),
+                dm.cdsGenerators.recordCount());
+    std::printf("%s round %d: ListTablesClick (%s, %d columns): %lld ms, %lld statements, %lld round trips\n",
+                qPrintable(label), number, qPrintable(catalog.selectedCatalogName()),
+                dm.cdsStructures.recordCount(), qlonglong(clickMs), qlonglong(atClick.runs - atConnect.runs),
+                qlonglong(atClick.roundTrips() - atConnect.roundTrips()));
     std::fflush(stdout);
     dm.disconnect();
 }
@@ -191,17 +197,34 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString path = args.size() > 1
-                             ? QFileInfo(args.at(1)).absoluteFilePath()
-                             : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool tcp = args.removeAll(QStringLiteral("--tcp")) > 0;
+    const QString path = !args.isEmpty() ? QFileInfo(args.at(0)).absoluteFilePath()
+                                         : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
     try {
         if (!QFile::exists(path))
             buildSchema(path);
         else
             std::fprintf(stderr, "reusing the schema in %s\n", qPrintable(path));
         for (int n = 1; n <= 3; ++n)
-            round(path, n);
+            round(QStringLiteral("embedded"), path, kParams, n);
+        if (tcp) {
+            const QString host = qEnvironmentVariable("TARNWICK_TEST_FB_HOST", QStringLiteral("127.0.0.1"));
+            const QString port = qEnvironmentVariable("TARNWICK_TEST_FB_PORT", QStringLiteral("3050"));
+            const QString dir = qEnvironmentVariable("TARNWICK_TEST_FB_DATADIR", QStringLiteral("/var/lib/tarnwick-test"));
+            const QString served = dir + QStringLiteral("/tarnwick-bench-catalog.fdb");
+            QFile::remove(served);
+            if (!QFile::copy(path, served))
+                throw fb::Error(QStringLiteral("Cannot copy the schema to %1").arg(served));
+            if (const passwd* pw = ::getpwnam("firebird"))
+                [[maybe_unused]] int rc = ::chown(QFile::encodeName(served).constData(), pw->pw_uid, pw->pw_gid);
+            const QStringList params{QStringLiteral("user_name=SYSDBA"),
+                                     QStringLiteral("password=") + qEnvironmentVariable("TARNWICK_TEST_FB_PASSWORD"),
+                                     QStringLiteral("lc_ctype=UTF8")};
+            for (int n = 1; n <= 3; ++n)
+                round(QStringLiteral("tcp"), host + QLatin1Char('/') + port + QLatin1Char(':') + served, params, n);
+            QFile::remove(served);
+        }
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "bench_catalog: %s\n", qPrintable(e.message()));
         return 1;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -137,7 +138,12 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FEditors->LoadScript();
     FEditors->LoadSpeedBarSql();
     FEditors->LoadSpeedBarScript();
-    interpretArgument(firstArgument);
+    {
+        // The remembered table is shown once, below, not the list's first one before it.
+        FCatalog->holdStructure(true);
+        const auto release = qScopeGuard([this] { FCatalog->holdStructure(false); });
+        interpretArgument(firstArgument);
+    }
     if (FDm->isConnected())
         FCatalog->restoreSelection(FRememberedTable, FRememberedTopIndex);
 }

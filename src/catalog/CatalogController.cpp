@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
@@ -50,6 +52,7 @@ void CatalogController::connectView()
     connect(FView.ListTables, &QListWidget::itemClicked, this, [this] { ListTablesClick(); });
     connect(FView.ListTables, &QListWidget::itemDoubleClicked, this, [this] { ListTablesDblClick(); });
     FView.ListTables->installEventFilter(this);
+    FView.ListTables->viewport()->installEventFilter(this);
     // Qt has flipped the check mark by the time triggered arrives.
     connect(FView.InternalTables1, &QAction::triggered, this, [this] { UpdateTables(); });
     connect(FView.ActionUpdate, &QAction::triggered, this, [this] { ActionUpdateExecute(); });
@@ -86,6 +89,18 @@ bool CatalogController::eventFilter(QObject* watched, QEvent* event)
             ListTablesClick();
         // An ignored key goes on to the parents as usual.
         return event->isAccepted();
+    }
+    if (watched == FView.ListTables->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        // A right press moves the current item; the table shown must follow before the
+        // context menu acts on it.
+        const int before = FView.ListTables->currentRow();
+        FView.ListTables->viewport()->removeEventFilter(this);
+        QCoreApplication::sendEvent(FView.ListTables->viewport(), event);
+        FView.ListTables->viewport()->installEventFilter(this);
+        if (FView.ListTables->currentRow() != before)
+            ListTablesClick();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -133,7 +148,8 @@ void CatalogController::UpdateTables()
     FView.LabelTables->setText(QStringLiteral("Tables %1").arg(count));
     if (count >= 1) {
         list->setCurrentRow(0);
-        ListTablesClick();
+        if (!FHoldStructure)
+            ListTablesClick();
     }
     if (count == 1)
         OpenSelectedTable();
@@ -152,8 +168,13 @@ void CatalogController::restoreSelection(const QString& rememberedTable, int top
     if (!FDm.isConnected())
         return;
     QListWidget* list = FView.ListTables;
-    if (FView.comboFilter->currentIndex() >= 0)
+    if (FView.comboFilter->currentIndex() >= 0) {
+        // The remembered table is shown below; the first row need not be read first.
+        const bool held = FHoldStructure;
+        FHoldStructure = true;
         comboFilterChange();
+        FHoldStructure = held;
+    }
     int found = -1;
     for (int i = 0; i < list->count() && found < 0; ++i)
         if (ExtractSpaces(list->item(i)->text()).compare(rememberedTable, Qt::CaseInsensitive) == 0)
@@ -196,8 +217,13 @@ QString CatalogController::catalogNameOf(const QListWidgetItem* item) const
 
 QString CatalogController::tableReference(const QListWidgetItem* item) const
 {
+    // The list's own spelling where it names the same table; otherwise (a filter word typed in
+    // another form shaped the item's text) the name as the catalog has it.
     const QString name = catalogNameOf(item);
-    return CatalogSql::needsDelimiting(name) ? CatalogSql::delimited(name) : ExtractSpaces(item->text());
+    if (CatalogSql::needsDelimiting(name))
+        return CatalogSql::delimited(name);
+    const QString shown = ExtractSpaces(item->text());
+    return CatalogSql::upperAscii(shown) == name ? shown : name;
 }
 
 QString CatalogController::selectedCatalogName() const

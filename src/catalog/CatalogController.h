@@ -83,6 +83,9 @@ public:
 
     // Table list commands.
     void ListTablesClick();
+    // While held, rebuilding the table list selects its first row without reading that
+    // table; start-up shows the remembered table once, at its end.
+    void holdStructure(bool held) { FHoldStructure = held; }
     void ListTablesDblClick();
     void OpenSelectedTable();
     void Abrirosdadosdatabela1Click() { OpenSelectedTable(); }
@@ -127,6 +130,7 @@ private:
     CatalogView FView;
     CatalogHooks FHooks;
     CatalogStats FStats;
+    bool FHoldStructure = false;
     CatalogDetails FDetails;
     StructureReader FReader;
     std::unique_ptr<CatalogGrids> FGrids;

@@ -53,27 +53,33 @@ void CatalogDetails::GetDetails()
     }
     procedures.first();
 
-    q.prepare({QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS"),
-               QStringLiteral("WHERE RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("RDB$")) +
-                   QStringLiteral(" AND RDB$GENERATOR_NAME NOT STARTING ") + literal(QStringLiteral("SQL$")),
-               QStringLiteral("ORDER BY RDB$GENERATOR_NAME")});
+    // Every generator with its value in one statement. Each value is read by EXECUTE STATEMENT
+    // in a block of its own, so a generator this user may not read gives NULL instead of
+    // failing the whole list.
+    q.prepare({QStringLiteral("execute block returns (NAME type of column rdb$generators.rdb$generator_name, "
+                              "VAL bigint) as"),
+               QStringLiteral("begin"),
+               QStringLiteral("  for select rdb$generator_name from rdb$generators"),
+               QStringLiteral("      where rdb$generator_name not starting ") + literal(QStringLiteral("RDB$")) +
+                   QStringLiteral(" and rdb$generator_name not starting ") + literal(QStringLiteral("SQL$")),
+               QStringLiteral("      order by rdb$generator_name into :NAME do"),
+               QStringLiteral("  begin"),
+               QStringLiteral("    VAL = null;"),
+               QStringLiteral("    begin"),
+               QStringLiteral("      execute statement 'select gen_id(\"' || replace(trim(trailing from NAME), '\"', '\"\"') || "
+                              "'\", 0) from rdb$database' into :VAL;"),
+               QStringLiteral("      when any do VAL = null;"),
+               QStringLiteral("    end"),
+               QStringLiteral("    suspend;"),
+               QStringLiteral("  end"),
+               QStringLiteral("end")});
     q.open();
     TMemTable& generators = FDm.cdsGenerators;
     while (q.fetch()) {
         generators.append();
         generators.setValue(QStringLiteral("DbName"), q.text(0));
-        generators.post();
-    }
-
-    // GEN_ID takes the generator as an identifier, so each value needs a statement of its own.
-    for (generators.first(); !generators.eof(); generators.next()) {
-        const QString name = generators.asString(QStringLiteral("DbName")).trimmed();
-        q.prepare({QStringLiteral("SELECT GEN_ID(") + CatalogSql::delimited(name) +
-                   QStringLiteral(", 0) AS LastGen FROM RDB$DATABASE ORDER BY 1")});
-        q.open();
-        q.fetch();
-        generators.edit();
-        generators.setValue(QStringLiteral("DbValue"), q.int64(0));
+        if (!q.isNull(u"VAL"))
+            generators.setValue(QStringLiteral("DbValue"), q.int64(1));
         generators.post();
     }
     generators.first();

@@ -34,35 +34,29 @@ QString param()
 
 StructureReader::StructureReader(TDm& dm, CatalogStats& stats) : FDm(dm), FStats(stats) {}
 
-QString StructureReader::domainNotNull(const QString& domainName) const
-{
-    // Looked up without moving the Domains grid's current record.
-    const TMemTable& domains = FDm.cdsDomains;
-    const int nameField = domains.fieldIndex(QStringLiteral("DbName"));
-    const int notNullField = domains.fieldIndex(QStringLiteral("DbNotNull"));
-    for (int row = 0; row < domains.recordCount(); ++row)
-        if (domains.valueAt(row, nameField).toString() == domainName)
-            return domains.valueAt(row, notNullField).toString();
-    return {};
-}
-
 TableStructure StructureReader::read(const QString& tableName, TDestination destination)
 {
     TableStructure result;
     const bool memoryData = destination == TDestination::deMemoryData;
     InternalReadGuard guard(FDm);
     CatalogQuery first(FDm, FStats);
-    CatalogQuery second(FDm, FStats);
 
+    // Key membership and the domain's null flag come with the columns, in the same statement.
     first.prepare({QStringLiteral("select r.rdb$field_source Field_Source, r.rdb$field_name Field_Name, "
                                   "t.rdb$type_name Field_Type, f.rdb$field_length Field_Size, "
-                                  "r.rdb$null_flag Field_NotNull from rdb$relation_fields r"),
+                                  "r.rdb$null_flag Field_NotNull, f.rdb$null_flag Domain_NotNull,"),
+                   QStringLiteral("  (select first 1 1 from rdb$relation_constraints c"),
+                   QStringLiteral("     join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name"),
+                   QStringLiteral("     where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = ") +
+                       literal(QStringLiteral("PRIMARY KEY")),
+                   QStringLiteral("       and s.rdb$field_name = r.rdb$field_name) Field_Key"),
+                   QStringLiteral("from rdb$relation_fields r"),
                    QStringLiteral("join rdb$fields f on f.rdb$field_name = r.rdb$field_source"),
                    QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type"),
                    QStringLiteral("where (r.rdb$relation_name=") + param() +
                        QStringLiteral(") and (t.rdb$field_name=") +
                        literal(QStringLiteral("RDB$FIELD_TYPE")) + QLatin1Char(')'),
-                   QStringLiteral("order by rdb$field_position")});
+                   QStringLiteral("order by r.rdb$field_position")});
     first.setText(0, tableName);
     first.open();
 
@@ -70,56 +64,40 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
         TMemTable& structures = FDm.cdsStructures;
         SuspendedControls suspended(structures);
         structures.emptyTable();
-        // One statement, sent once per column: is the column in the primary key?
-        second.prepare({QStringLiteral("select i.rdb$field_name campo from rdb$relation_constraints r"),
-                        QStringLiteral("join rdb$index_segments i on (r.rdb$index_name = i.rdb$index_name)"),
-                        QStringLiteral("where (r.rdb$relation_name = ") + param() + QStringLiteral(") and "),
-                        QStringLiteral("(r.rdb$constraint_type = ") + literal(QStringLiteral("PRIMARY KEY")) +
-                            QStringLiteral(") and "),
-                        QStringLiteral("(i.rdb$field_name = ") + param() + QLatin1Char(')')});
-        second.setText(0, tableName);
         while (first.fetch()) {
             const QString fieldName = first.text(u"Field_Name").trimmed();
             const QString source = first.text(u"Field_Source").trimmed();
             structures.append();
             structures.setValue(QStringLiteral("DbName"), fieldName);
-            if (!source.startsWith(QLatin1String("RDB$"))) {
-                structures.setValue(QStringLiteral("DbType"), CatalogSql::domainCaption(source));
-                structures.setValue(QStringLiteral("DbNotNull"), domainNotNull(source));
-            } else {
-                structures.setValue(QStringLiteral("DbType"), FieldTypeName(first.text(u"Field_Type")));
-                if (!first.isNull(u"Field_NotNull"))
-                    structures.setValue(QStringLiteral("DbNotNull"), kOk);
-            }
+            structures.setValue(QStringLiteral("DbType"), source.startsWith(QLatin1String("RDB$"))
+                                                              ? FieldTypeName(first.text(u"Field_Type"))
+                                                              : CatalogSql::domainCaption(source));
+            // NOT NULL on the column or on its domain.
+            if (first.int64(u"Field_NotNull") == 1 || first.int64(u"Domain_NotNull") == 1)
+                structures.setValue(QStringLiteral("DbNotNull"), kOk);
             structures.setValue(QStringLiteral("DbSize"), first.text(u"Field_Size"));
-            second.setText(1, fieldName);
-            second.open();
-            if (second.fetch() && second.text(u"campo").trimmed() == fieldName)
+            if (!first.isNull(u"Field_Key"))
                 structures.setValue(QStringLiteral("DbPrimaryKey"), kOk);
-            second.close();
             structures.post();
         }
 
-        first.prepare({QStringLiteral("Select RDB$INDEX_NAME as nome from ") +
-                           CatalogSql::delimited(QStringLiteral("RDB$INDICES")),
-                       QStringLiteral("where rdb$relation_name = ") + param(),
-                       QStringLiteral("order by RDB$INDEX_NAME")});
+        // Every index with its segments in order; an expression index has none, and the left
+        // join gives it one empty segment.
+        first.prepare({QStringLiteral("select i.rdb$index_name nome, s.rdb$field_name FIELD_NAME from ") +
+                           CatalogSql::delimited(QStringLiteral("RDB$INDICES")) + QStringLiteral(" i"),
+                       QStringLiteral("left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"),
+                       QStringLiteral("where i.rdb$relation_name = ") + param(),
+                       QStringLiteral("order by i.rdb$index_name, s.rdb$field_position")});
         first.setText(0, tableName);
-        second.prepare(
-            {QStringLiteral("Select d.RDB$FIELD_NAME as FIELD_NAME from RDB$INDICES i "),
-             QStringLiteral("left join RDB$INDEX_SEGMENTS d on i.RDB$INDEX_NAME = d.RDB$INDEX_NAME "),
-             QStringLiteral("where i.RDB$INDEX_NAME = ") + param(),
-             QStringLiteral("Order by RDB$FIELD_POSITION")});
         first.open();
+        QString current;
         while (first.fetch()) {
-            TreeNodeText index{first.text(u"nome").trimmed(), {}};
-            second.setText(0, index.text);
-            second.open();
-            // An expression index has no segments: the left join gives one NULL.
-            while (second.fetch())
-                index.children.append(second.text(u"FIELD_NAME"));
-            second.close();
-            result.indexes.append(index);
+            const QString index = first.text(u"nome").trimmed();
+            if (result.indexes.isEmpty() || index != current) {
+                current = index;
+                result.indexes.append({index, {}});
+            }
+            result.indexes.last().children.append(first.text(u"FIELD_NAME"));
         }
         first.close();
         structures.first();

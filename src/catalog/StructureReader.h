@@ -27,6 +27,7 @@ struct TableStructure
 
 // Reads one table's columns, primary key, indexes and dependents. With deMemoryData the
 // columns go into cdsStructures (refilled); a name that is no table gives nothing.
+// Three statements at most, whatever the numbers of columns and indexes.
 class StructureReader
 {
 public:
@@ -35,8 +36,6 @@ public:
     TableStructure read(const QString& tableName, TDestination destination);
 
 private:
-    QString domainNotNull(const QString& domainName) const;
-
     TDm& FDm;
     CatalogStats& FStats;
 };

@@ -13,22 +13,22 @@ FieldDef text(const char* name, int size)
 
 QList<FieldDef> domains()
 {
-    return {text("DbName", 40), text("DbType", 20), text("DbSize", 10), text("DbNotNull", 3)};
+    return {text("DbName", 63), text("DbType", 20), text("DbSize", 10), text("DbNotNull", 3)};
 }
 
 QList<FieldDef> generators()
 {
-    return {text("DbName", 40), {QStringLiteral("DbValue"), FieldType::LargeInt, 0, false}};
+    return {text("DbName", 63), {QStringLiteral("DbValue"), FieldType::LargeInt, 0, false}};
 }
 
 QList<FieldDef> procedures()
 {
-    return {text("DbName", 40)};
+    return {text("DbName", 63)};
 }
 
 QList<FieldDef> structures()
 {
-    return {text("DbName", 40), text("DbType", 20), text("DbSize", 10), text("DbNotNull", 3),
+    return {text("DbName", 63), text("DbType", 20), text("DbSize", 10), text("DbNotNull", 3),
             text("DbPrimaryKey", 3)};
 }
 

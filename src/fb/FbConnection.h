@@ -48,6 +48,16 @@ public:
     // in dialect 3; the new database is left detached.
     static void createDatabase(const QString& createStatementSql);
 
+    // What was sent on this connection, whoever sent it: statements prepared, and runs
+    // (execute or open). Firebird keeps no such count; benchmarks and tests read this one.
+    struct Traffic
+    {
+        qint64 prepares = 0;
+        qint64 runs = 0;
+        qint64 roundTrips() const { return prepares + runs; }
+    };
+    const Traffic& traffic() const { return FTraffic; }
+
     // For the rest of the layer.
     Firebird::IAttachment* handle() const { return FAttachment; }
 
@@ -61,6 +71,7 @@ private:
     const TextCodec* FCodec;
     std::vector<Transaction*> FTransactions;
     std::vector<Statement*> FStatements;
+    Traffic FTraffic;
 };
 
 } // namespace fb

@@ -249,6 +249,7 @@ void Statement::prepare(const QString& sql)
 
     Status st;
     Handles& h = *FHandles;
+    ++FConnection->FTraffic.prepares;
     h.statement.reset(attachment->prepare(st.get(), FTransaction->handle(), unsigned(text.size()),
                                           text.constData(), SQL_DIALECT_V6,
                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA));
@@ -368,6 +369,7 @@ qint64 Statement::execute()
                                            FConnection->handle(), FTransaction->handle());
     Status st;
     const bool hasOutput = !FRow.empty();
+    ++FConnection->FTraffic.runs;
     FHandles->statement->execute(st.get(), FTransaction->handle(), input.metadata.get(),
                                  input.buffer.empty() ? nullptr : input.buffer.data(),
                                  hasOutput ? FHandles->output.get() : nullptr,
@@ -402,6 +404,7 @@ void Statement::open()
     InputMessage input = buildInputMessage(FHandles->input.get(), FParamValues, FConnection->codec(),
                                            FConnection->handle(), FTransaction->handle());
     Status st;
+    ++FConnection->FTraffic.runs;
     FHandles->cursor.reset(FHandles->statement->openCursor(
         st.get(), FTransaction->handle(), input.metadata.get(),
         input.buffer.empty() ? nullptr : input.buffer.data(), FHandles->output.get(), 0));

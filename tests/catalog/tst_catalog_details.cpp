@@ -2,6 +2,7 @@
 #include "CatalogDetails.h"
 #include "CatalogFixture.h"
 #include "CatalogQuery.h"
+#include "FbConnection.h"
 #include "FbError.h"
 #include "FbTestEnv.h"
 #include "TDm.h"
@@ -138,9 +139,58 @@ private slots:
         QCOMPARE(t.valueAt(1, value).toLongLong(), Q_INT64_C(7));
         QCOMPARE(t.valueAt(2, value).toLongLong(), Q_INT64_C(42)); // delimited, mixed case
         QCOMPARE(t.recNo(), 0);
-        // Three catalog reads and one per generator.
-        QCOMPARE(FStats.statementsSent - before, 3 + 3);
+        // Domains, procedures, and the generators with their values: three, however many there are.
+        QCOMPARE(FStats.statementsSent - before, 3);
         QVERIFY(!FDm->IBTransactionInternal.isActive());
+    }
+
+    void generatorWithoutUsageLeavesItsValueEmpty()
+    {
+        FB_REQUIRE_SERVER(server);
+        const QString db = server.databaseName(FbTestEnv::Server::uniqueFileName(QStringLiteral("nousage")));
+        const QString user = QStringLiteral("TW_NOUSAGE");
+        const QString password = QStringLiteral("nu-pass-1");
+        try {
+            fb::Connection::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                                               .arg(db, server.password));
+            fb::Connection admin;
+            admin.attach(db, server.params());
+            FbTestEnv::run(admin, {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(user, password),
+                                   QStringLiteral("CREATE SEQUENCE S_NO"), QStringLiteral("CREATE SEQUENCE S_OK"),
+                                   QStringLiteral("ALTER SEQUENCE S_OK RESTART WITH 9"),
+                                   QStringLiteral("GRANT USAGE ON SEQUENCE S_OK TO %1").arg(user)});
+            admin.detach();
+            FDm->disconnect();
+            FDm->IBDatabase.attach(db, {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+                                        QStringLiteral("lc_ctype=UTF8")});
+            emptyCatalogTables();
+            CatalogDetails(*FDm, FStats).GetDetails();
+        } catch (const fb::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        TMemTable& t = FDm->cdsGenerators;
+        QCOMPARE(column(t, QStringLiteral("DbName")).size(), 2);
+        const int value = t.fieldIndex(QStringLiteral("DbValue"));
+        QVERIFY(t.valueAt(0, value).isNull()); // S_NO: not readable by this user
+        QCOMPARE(t.valueAt(1, value).toLongLong(), Q_INT64_C(9));
+        FDm->disconnect();
+        fb::Connection admin;
+        admin.attach(db, server.params());
+        FbTestEnv::run(admin, {QStringLiteral("DROP USER %1").arg(user)});
+        admin.dropDatabase();
+    }
+
+    void namesAreKeptWhole()
+    {
+        // Firebird 4 names run to 63 characters; the lists must not cut them before use.
+        const QString name = QString(63, QLatin1Char('G'));
+        for (TMemTable* t : {&FDm->cdsGenerators, &FDm->cdsDomains, &FDm->cdsStoreProcedure}) {
+            t->emptyTable();
+            t->append();
+            t->setValue(QStringLiteral("DbName"), name);
+            QVERIFY(t->post());
+            QCOMPARE(t->asString(QStringLiteral("DbName")), name);
+        }
     }
 
     void proceduresAsRead()
@@ -184,16 +234,16 @@ private slots:
         QCOMPARE(FDm->cdsStoreProcedure.recordCount(), 1);
     }
 
-    void failingGeneratorRaisesAndReleases()
+    void leftoverGeneratorRowIsNotRead()
     {
-        // A generator the server does not know (left from another database) fails its read.
+        // Values come with the server's own list; a row left from another database is not looked up.
         connectTo(FPath);
         FDm->cdsGenerators.append();
         FDm->cdsGenerators.setValue(QStringLiteral("DbName"), QStringLiteral("NO_SUCH_GENERATOR"));
         QVERIFY(FDm->cdsGenerators.post());
-        QVERIFY_THROWS_EXCEPTION(fb::Error, CatalogDetails(*FDm, FStats).GetDetails());
+        CatalogDetails(*FDm, FStats).GetDetails();
+        QCOMPARE(FDm->cdsGenerators.recordCount(), 1 + 3);
         QVERIFY(!FDm->IBTransactionInternal.isActive());
-        // What was read before the failure stays.
         QCOMPARE(FDm->cdsDomains.recordCount(), 3);
     }
 };

@@ -4,6 +4,7 @@
 #include "FbError.h"
 #include "StructurePanel.h"
 
+#include "FbConnection.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -89,8 +90,8 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // name|type|size|null|key
         QTest::newRow("domain-typed columns") << "CLIENTES"
                                               << QStringList{"ID|Dm_codigo|4|Ok|Ok", "NOME|VarChar|60||",
-                                                             // the domain's null mark, not the column's own
-                                                             "CIDADE|Dm_nome|60||", "CODIGO|Integer|4||"};
+                                                             // NOT NULL on the column over a nullable domain
+                                                             "CIDADE|Dm_nome|60|Ok|", "CODIGO|Integer|4||"};
         QTest::newRow("two-column key, unique index")
             << "PEDIDOS"
             << QStringList{"NUMERO|Integer|4|Ok|Ok", "ITEM|SmallInt|2|Ok|Ok", "CODIGO|Integer|4||",
@@ -165,12 +166,36 @@ private slots:
                  QStringList{QStringLiteral("V_CLIENTES (View): [ID],[NOME]")});
     }
 
-    void oneKeyQueryPerColumn()
+    void statementsDoNotGrowWithColumnsAndIndexes()
     {
-        const qint64 before = controller().statementsSent();
-        controller().GetStructures(QStringLiteral("PEDIDOS"), TDestination::deMemoryData);
-        // columns + 5 key checks + indexes + 3 segment reads + dependents
-        QCOMPARE(controller().statementsSent() - before, 1 + 5 + 1 + 3 + 1);
+        {
+            fb::Connection c;
+            c.attach(FPath, FbTestEnv::params());
+            QStringList columns, statements;
+            for (int i = 0; i < 60; ++i)
+                columns << QStringLiteral("C%1 INTEGER NOT NULL").arg(i);
+            statements << QStringLiteral("RECREATE TABLE WIDE (%1, PRIMARY KEY (C0, C1, C2))").arg(columns.join(", "));
+            for (int i = 3; i < 23; ++i)
+                statements << QStringLiteral("CREATE INDEX IX_WIDE_%1 ON WIDE (C%1, C%2)").arg(i).arg(i + 1);
+            FbTestEnv::run(c, statements);
+        }
+        auto sentFor = [this](const QString& table) {
+            const fb::Connection::Traffic before = FWin->dm.IBDatabase.traffic();
+            controller().GetStructures(table, TDestination::deMemoryData);
+            const fb::Connection::Traffic after = FWin->dm.IBDatabase.traffic();
+            return std::pair{after.runs - before.runs, after.prepares - before.prepares};
+        };
+        const auto small = sentFor(QStringLiteral("BOLETOS"));
+        const auto wide = sentFor(QStringLiteral("WIDE"));
+        // columns with key and null marks, indexes with their segments, dependents
+        QCOMPARE(small.first, 3);
+        QCOMPARE(wide, small);
+        QCOMPARE(FWin->dm.cdsStructures.recordCount(), 60);
+        QCOMPARE(panel().TreeIndexes->topLevelItemCount(), 21);
+        fb::Connection c;
+        FWin.reset();
+        c.attach(FPath, FbTestEnv::params());
+        FbTestEnv::run(c, {QStringLiteral("DROP TABLE WIDE")});
     }
 
     void checkMarksInNullAndKey()

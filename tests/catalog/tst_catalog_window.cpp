@@ -1,0 +1,151 @@
+// The catalog through the real main window: statements sent at start-up and per table click do
+// not grow with the schema, and a right press shows the table it moves to.
+#include "CatalogFixture.h"
+#include "FbConnection.h"
+#include "FbError.h"
+#include "PasswordProtector.h"
+#include "Profiles.h"
+#include "ScriptedPrompt.h"
+#include "SettingsStore.h"
+#include "TAppMain.h"
+#include "TDm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+class TestCatalogWindow : public QObject
+{
+    Q_OBJECT
+
+    FbTestEnv FEnv;
+    QString FDir;
+    QString FSmall, FLarge;
+    std::unique_ptr<SettingsStore> FStore;
+
+    // Profile "P" on the database, remembered as the one to connect at start.
+    void remember(const QString& database)
+    {
+        QFile::remove(SettingsStore::defaultFilePath());
+        FStore = std::make_unique<SettingsStore>();
+        TMemTable t(QStringLiteral("p"), Profiles::fields());
+        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
+        t.append();
+        t.setValue(QStringLiteral("DbName"), QStringLiteral("P"));
+        t.setValue(QStringLiteral("DbDatabase"), database);
+        t.setValue(QStringLiteral("DbUserName"), QStringLiteral("SYSDBA"));
+        QVERIFY(t.post());
+        PasswordProtector protector;
+        Profiles::save(*FStore, protector, t);
+        SettingsHandle reg(*FStore);
+        reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
+        reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("P"));
+        reg.writeString(QStringLiteral("DefaultTable"), QStringLiteral("PEDIDOS"));
+    }
+
+    static QListWidgetItem* item(TAppMain& w, const QString& text)
+    {
+        const auto found = w.ui().ListTables->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Folder names without capitals: the stored path reads back the same on any version.
+        FDir = QDir::tempPath() + QStringLiteral("/tarnwick-catwin-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(FDir));
+        try {
+            FSmall = FDir + QStringLiteral("/small.fdb");
+            FLarge = FDir + QStringLiteral("/large.fdb");
+            QVERIFY(QFile::rename(CatalogFixture::create(FEnv, QStringLiteral("s.fdb")), FSmall));
+            QVERIFY(QFile::rename(CatalogFixture::create(FEnv, QStringLiteral("l.fdb")), FLarge));
+            // Many more of every listed kind, and a wide table with many indexes.
+            QStringList more;
+            for (int i = 0; i < 40; ++i) {
+                more << QStringLiteral("CREATE TABLE T%1 (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(10))").arg(i)
+                     << QStringLiteral("CREATE SEQUENCE G%1").arg(i)
+                     << QStringLiteral("CREATE DOMAIN D%1 AS INTEGER").arg(i)
+                     << QStringLiteral("CREATE PROCEDURE P%1 AS BEGIN END").arg(i);
+            }
+            QStringList columns;
+            for (int i = 0; i < 60; ++i)
+                columns << QStringLiteral("C%1 INTEGER").arg(i);
+            more << QStringLiteral("CREATE TABLE WIDE (%1)").arg(columns.join(QStringLiteral(", ")));
+            for (int i = 0; i < 20; ++i)
+                more << QStringLiteral("CREATE INDEX IX_W%1 ON WIDE (C%1, C%2)").arg(i).arg(i + 1);
+            fb::Connection c;
+            c.attach(FLarge, FbTestEnv::params());
+            FbTestEnv::run(c, more);
+        } catch (const fb::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
+    }
+
+    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
+    void cleanup() { FStore.reset(); }
+
+    void startUpAndClicksSendAFixedNumber()
+    {
+        QList<qint64> startUp, click;
+        for (const QString& db : {FSmall, FLarge}) {
+            remember(db);
+            ScriptedPrompt prompt;
+            TAppMain w(*FStore, prompt, QString());
+            QVERIFY(w.dm().isConnected());
+            const fb::Connection::Traffic atStart = w.dm().IBDatabase.traffic();
+            startUp << atStart.runs;
+            QVERIFY2(atStart.runs <= 10, qPrintable(QString::number(atStart.runs)));
+            QCOMPARE(w.ui().ListTables->currentItem()->text(), QStringLiteral("pedidos"));
+
+            // A click on the widest table the database has.
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QListWidgetItem* target = item(w, db == FLarge ? QStringLiteral("wide") : QStringLiteral("clientes"));
+            QVERIFY(target);
+            QListWidget* list = w.ui().ListTables;
+            list->scrollToItem(target);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
+            QCOMPARE(list->currentItem(), target);
+            click << w.dm().IBDatabase.traffic().runs - atStart.runs;
+            QVERIFY2(click.last() <= 10, qPrintable(QString::number(click.last())));
+            QVERIFY(prompt.unexpectedCalls().isEmpty());
+        }
+        QCOMPARE(startUp.at(1), startUp.at(0));
+        QCOMPARE(click.at(1), click.at(0));
+    }
+
+    void rightPressShowsTheTableItMovesTo()
+    {
+        remember(FSmall);
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QListWidget* list = w.ui().ListTables;
+        QListWidgetItem* clientes = item(w, QStringLiteral("clientes"));
+        QVERIFY(clientes && list->currentItem() != clientes);
+        // Close the context menu once it shows; the press alone must have shown the table.
+        QTimer::singleShot(0, this, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, list->visualItemRect(clientes).center());
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, list->visualItemRect(clientes).center());
+        QCOMPARE(list->currentItem(), clientes);
+        TMemTable& structure = w.dm().cdsStructures;
+        QStringList names;
+        const int f = structure.fieldIndex(QStringLiteral("DbName"));
+        for (int r = 0; r < structure.recordCount(); ++r)
+            names << structure.valueAt(r, f).toString();
+        QCOMPARE(names, (QStringList{"ID", "NOME", "CIDADE", "CODIGO"}));
+    }
+};
+
+QTEST_MAIN(TestCatalogWindow)
+#include "tst_catalog_window.moc"
