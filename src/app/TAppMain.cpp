@@ -14,6 +14,7 @@
 #include "ScriptsController.h"
 #include "StatementRunner.h"
 #include "Prompt.h"
+#include "SettingsError.h"
 #include "SettingsStore.h"
 #include "TDm.h"
 #include "TableNames.h"
@@ -33,8 +34,13 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -95,9 +101,10 @@ void TAppMain::FormCreate(const QString& firstArgument)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), screen->availableGeometry().size()));
     FFormSelectCount = 0;
-    FUi.ScrollBoxFixed->resize(280, FUi.ScrollBoxFixed->height());
+    const int leftWidth = leftPanelWidth();
+    FUi.ScrollBoxFixed->resize(leftWidth, FUi.ScrollBoxFixed->height());
     if (auto* splitter = qobject_cast<QSplitter*>(FUi.ScrollBoxFixed->parentWidget()))
-        splitter->setSizes({280, qMax(400, width() - 280)});
+        splitter->setSizes({leftWidth, qMax(400, width() - leftWidth)});
     FFileSelect = editorFileStem(QStringLiteral("TarnwickSelect"));
     FFileScript = editorFileStem(QStringLiteral("TarnwickScript"));
     FDm->FCommitRollback = false;
@@ -146,6 +153,21 @@ void TAppMain::FormCreate(const QString& firstArgument)
     }
     if (FDm->isConnected())
         FCatalog->restoreSelection(FRememberedTable, FRememberedTopIndex);
+}
+
+int TAppMain::leftPanelWidth() const
+{
+    // 280 pixels cut "Stored Procedures" and the structure's "Null" and "Key" in most fonts:
+    // wide enough for every tab caption and for a typical column row, never narrower than 280.
+    const QFontMetrics fm(FUi.ScrollBoxFixed->font());
+    const int frame = 2 * FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    const int tabs = FUi.PageControlPrincipal->tabBar()->sizeHint().width() + frame;
+    int row = fm.horizontalAdvance(QStringLiteral("RDB$RELATION_NAME")) +
+              fm.horizontalAdvance(QStringLiteral("VARCHAR (255)")) + 4 * fm.horizontalAdvance(QLatin1Char('M')) +
+              fm.horizontalAdvance(QStringLiteral("Null")) + fm.horizontalAdvance(QStringLiteral("Key")) +
+              5 * 2 * FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+              FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frame;
+    return qMax(280, qMax(tabs, row));
 }
 
 void TAppMain::interpretArgument(const QString& argument)
@@ -226,21 +248,40 @@ void TAppMain::FormClose()
     values.InternalTables = FUi.InternalTables1->isChecked();
     values.DefaultComboFilter = FUi.comboFilter->currentIndex();
     // Each store is tried on its own: one failure must not cost the others.
-    const std::pair<const char*, std::function<void()>> saves[] = {
-        {"main window values", [&] { values.write(FStore); }},
-        {"script text", [this] { FEditors->SaveScript(); }},
-        {"SQL editors", [this] { FEditors->SaveSpeedBarSql(); }},
-        {"script editors", [this] { FEditors->SaveSpeedBarScript(); }},
-    };
-    for (const auto& [what, save] : saves) {
+    QStringList failures;
+    auto attempt = [&failures](const std::function<void()>& save) {
         try {
             save();
+        } catch (const SettingsError& e) {
+            failures << e.message();
         } catch (const std::exception& e) {
-            FPrompt.error(QStringLiteral("The %1 could not be saved.").arg(QLatin1String(what)),
-                          QString::fromUtf8(e.what()));
+            failures << QString::fromUtf8(e.what()).split(QLatin1Char('\n'));
         }
+    };
+    attempt([&] { values.write(FStore); });
+    attempt([this] { FEditors->SaveScript(); });
+    attempt([this] { FEditors->SaveSpeedBarSql(); });
+    attempt([this] { FEditors->SaveSpeedBarScript(); });
+    attempt([this] { placement().store(FStore); });
+    const QString released = FStore.takeWriteError();
+    if (!released.isEmpty())
+        failures << released;
+    // One cause (an unreadable settings file) fails every store the same way.
+    failures.removeDuplicates();
+    reportCloseFailures(failures);
+}
+
+void TAppMain::reportCloseFailures(const QStringList& failures)
+{
+    if (failures.isEmpty())
+        return;
+    if (FTerminating) {
+        // Nobody is there to answer a box at logout or shutdown.
+        for (const QString& failure : failures)
+            std::fprintf(stderr, "tarnwick: %s\n", qPrintable(failure));
+        return;
     }
-    storePlacement();
+    FPrompt.error(failures.join(QStringLiteral("\n\n")));
 }
 
 void TAppMain::closeForTermination()
@@ -296,11 +337,3 @@ void TAppMain::applyPlacement()
     }
 }
 
-void TAppMain::storePlacement()
-{
-    try {
-        placement().store(FStore);
-    } catch (const std::exception& e) {
-        FPrompt.error(QStringLiteral("The settings could not be saved."), QString::fromUtf8(e.what()));
-    }
-}

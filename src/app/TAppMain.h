@@ -59,6 +59,7 @@ private:
     void FormClose();
     void connectActions();
     void interpretArgument(const QString& argument);
+    int leftPanelWidth() const;
     void wireSubsystems();
     void wireProfiles();
     void wireCatalog();
@@ -68,7 +69,7 @@ private:
     void wireSearch();
     void wireScripts();
     void applyPlacement();
-    void storePlacement();
+    void reportCloseFailures(const QStringList& failures);
     WindowPlacement placement();
 
     MainWindowUi FUi;

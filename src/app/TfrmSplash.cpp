@@ -1,6 +1,9 @@
 #include "TfrmSplash.h"
 
 #include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QGuiApplication>
@@ -14,10 +17,45 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     setFixedSize(532, 209);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+}
+
+TfrmSplash::~TfrmSplash()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TfrmSplash::isDialogUp(const QWidget* except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [except](const QWidget* w) {
+        return w != except && w->isVisible() && (w->windowType() == Qt::Dialog || w->isModal());
+    });
+}
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FWanted && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w != this && w->isWindow())
+            followDialogs(event->type() == QEvent::Hide ? w : nullptr);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmSplash::followDialogs(const QWidget* closing)
+{
+    if (isDialogUp(closing)) {
+        hide();
+    } else if (isHidden()) {
+        // Start-up goes on without an event loop after the dialog: paint at once again.
+        showAndPaint();
+    }
 }
 
 void TfrmSplash::showAndPaint()
 {
+    FWanted = true;
     show();
     // The window system maps the window asynchronously; wait briefly for it so the
     // paint is not lost while the main window is built without an event loop.

@@ -1,6 +1,7 @@
 #include "FbShutdown.h"
 #include "QtPrompt.h"
 #include "SettingsStore.h"
+#include "EditorsController.h"
 #include "TAppMain.h"
 #include "TarnwickApplication.h"
 #include "TfrmSplash.h"
@@ -35,13 +36,16 @@ int main(int argc, char** argv)
     });
     window.show();
 
-    QTimer::singleShot(0, &window, [&store, &prompt] {
+    QTimer::singleShot(0, &window, [&store, &prompt, &window] {
         const QString notice = store.takeRecoveryNotice();
         if (!notice.isEmpty())
             prompt.warning(notice);
+        const QStringList unreadable = window.editors().readProblems();
+        if (!unreadable.isEmpty())
+            prompt.warning(unreadable.join(QStringLiteral("\n\n")));
         const QString writeError = store.takeWriteError();
         if (!writeError.isEmpty())
-            prompt.error(QStringLiteral("The settings could not be saved."), writeError);
+            prompt.error(writeError); // says itself what failed: unreadable, locked, not written
     });
     return app.exec();
 }

@@ -30,7 +30,13 @@ QTableView* makeCatalogGrid(TMemTable& table, const QList<GridColumn>& columns, 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // The first column (the name) takes the room left; the short ones fit their contents, so
+    // "Null" and "Key" stay in sight in a narrow panel.
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int i = 0; i < columns.size(); ++i)
+        header->setSectionResizeMode(model->columnOfField(table.fieldIndex(QLatin1String(columns[i].field))),
+                                     i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     QLayout* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
     layout->addWidget(grid);
     return grid;

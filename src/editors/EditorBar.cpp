@@ -33,6 +33,11 @@ EditorBar::EditorBar(SettingsStore& store, QWidget* bar, QsciScintilla* memo, Ed
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(0);
     FBar->setFixedHeight(25);
+    // The current editor's button must stand out from a row of flat look-alikes; the colours
+    // change, the caption's width does not.
+    FBar->setStyleSheet(QStringLiteral(
+        "QToolButton:checked { background-color: palette(highlight); color: palette(highlighted-text);"
+        " border: 1px solid palette(shadow); }"));
 
     FBtnNew = new QToolButton(FBar);
     FBtnNew->setObjectName(FConfig.newButtonName);
@@ -106,6 +111,7 @@ void EditorBar::growSlots(int count)
     while (slotCount() < count) {
         FButtons.push_back(nullptr);
         FMemos.push_back(nullptr);
+        FState.emplace_back();
     }
 }
 
@@ -120,6 +126,7 @@ void EditorBar::destroySlot(int number)
     }
     FButtons[number] = nullptr;
     FMemos[number].reset();
+    FState[number] = SlotState();
 }
 
 void EditorBar::clearBar()
@@ -128,6 +135,7 @@ void EditorBar::clearBar()
         destroySlot(i);
     FButtons.clear();
     FMemos.clear();
+    FState.clear();
     FOrder.clear();
 }
 
@@ -148,12 +156,20 @@ void EditorBar::SpeedBtnCreate(const QString& SQLName, int Index)
     connect(b, &QToolButton::clicked, this, [this, b] { SpeedButtonClick(b); });
     FButtons[Index] = b;
     FMemos[Index] = std::make_unique<QStringList>();
+    FState[Index] = SlotState();
     emit buttonCreated(b);
+}
+
+QString EditorBar::textFile(int position) const
+{
+    return EditorTextFile::fileName(FConfig.filePrefix, position);
 }
 
 void EditorBar::LoadSpeedBar()
 {
     clearBar();
+    FUnreadable.clear();
+    FReadProblems.clear();
     {
         SettingsHandle reg(FStore);
         reg.openKey(keyPath(), true);
@@ -173,9 +189,18 @@ void EditorBar::LoadSpeedBar()
                                      : QStringLiteral("Main");
             growSlots(k + 1);
             SpeedBtnCreate(name, k);
-            if (std::optional<QStringList> lines =
-                    EditorTextFile::read(EditorTextFile::fileName(FConfig.filePrefix, k)))
-                *FMemos[k] = std::move(*lines);
+            const QString path = textFile(k);
+            EditorTextFile::ReadResult text = EditorTextFile::load(path);
+            if (text.status == EditorTextFile::ReadResult::Status::Read) {
+                *FMemos[k] = std::move(text.lines);
+                FState[k].stored = k;
+            } else if (text.status == EditorTextFile::ReadResult::Status::Unreadable) {
+                FState[k] = {k, false, true};
+                FUnreadable << path;
+                FReadProblems << QStringLiteral("The text of editor \"%1\" cannot be read from %2: %3. "
+                                                "The file is left as it is.")
+                                     .arg(name, path, text.problem);
+            }
             reg.closeKey();
             if (name.isEmpty())
                 break;
@@ -199,7 +224,6 @@ void EditorBar::SaveSpeedBar()
     reg.closeKey();
     int savedDefault = FDefaultSQL;
     int n = 0;
-    QStringList failures;
     for (const QString& entry : std::as_const(FOrder)) {
         if (entry.isEmpty())
             continue;
@@ -208,27 +232,107 @@ void EditorBar::SaveSpeedBar()
         if (e == FDefaultSQL)
             savedDefault = n;
         reg.writeString(QStringLiteral("Caption"), caption(e));
-        try {
-            EditorTextFile::write(EditorTextFile::fileName(FConfig.filePrefix, n), *FMemos[e]);
-        } catch (const EditorFileError& error) {
-            // The other texts and the names are still worth keeping.
-            failures << QString::fromStdString(error.what());
-        }
         reg.closeKey();
         ++n;
     }
     reg.openKey(keyPath(), true);
     reg.writeInteger(QStringLiteral("Default"), savedDefault);
     reg.closeKey();
-    reg.flush();
+    QStringList failures;
+    // The names are worth keeping even when a text cannot be written, and the reverse.
+    saveTexts(failures);
+    try {
+        reg.flush();
+    } catch (const SettingsError& e) {
+        failures.prepend(e.message());
+    }
     if (!failures.isEmpty())
         throw EditorFileError(failures.join(QLatin1Char('\n')).toStdString());
 }
 
+void EditorBar::saveTexts(QStringList& failures)
+{
+    struct Write
+    {
+        int editor;
+        int position;
+        QByteArray bytes;
+    };
+    std::vector<Write> writes;
+    // Every file is read before any is written: a moved editor's bytes may lie where another
+    // editor's text goes.
+    int n = 0;
+    for (const QString& entry : std::as_const(FOrder)) {
+        if (entry.isEmpty())
+            continue;
+        const int e = entry.toInt();
+        const int position = n++;
+        const SlotState& state = FState[e];
+        if (!state.edited && state.stored == position)
+            continue;
+        const QString path = textFile(position);
+        if (state.unknown && !state.edited) {
+            failures << QStringLiteral("The text of editor \"%1\" stays in %2, which could not be read.")
+                            .arg(caption(e), textFile(state.stored));
+            continue;
+        }
+        const QByteArray text = EditorTextFile::encode(*FMemos[e]);
+        if (FUnreadable.contains(path)) {
+            // Its text is unknown to us; what the user wrote goes beside it.
+            const QString aside = path + QStringLiteral(".unsaved");
+            try {
+                EditorTextFile::writeBytes(aside, text);
+                failures << QStringLiteral("%1 could not be read, so it was not written over; the text of "
+                                           "editor \"%2\" was saved to %3.")
+                                .arg(path, caption(e), aside);
+            } catch (const EditorFileError& error) {
+                failures << QStringLiteral("%1 could not be read, so it was not written over; the text of "
+                                           "editor \"%2\" could not be saved: %3")
+                                .arg(path, caption(e), QString::fromStdString(error.what()));
+            }
+            continue;
+        }
+        std::optional<QByteArray> kept;
+        if (!state.edited && state.stored >= 0)
+            kept = EditorTextFile::readBytes(textFile(state.stored));
+        writes.push_back({e, position, kept ? std::move(*kept) : text});
+    }
+    for (Write& write : writes) {
+        SlotState& state = FState[write.editor];
+        try {
+            EditorTextFile::writeBytes(textFile(write.position), write.bytes);
+            state = {write.position, false, false};
+        } catch (const EditorFileError& error) {
+            // The file the text came from may be written over by now: the buffer has it.
+            state.edited = true;
+            failures << QString::fromStdString(error.what());
+        }
+    }
+}
+
+bool EditorBar::hasUnsavedChanges() const
+{
+    if (FMemo->isModified() && buffer(FDefaultSQL))
+        return true;
+    int n = 0;
+    for (const QString& entry : FOrder) {
+        if (entry.isEmpty())
+            continue;
+        const SlotState& state = FState[entry.toInt()];
+        if (state.edited || (state.stored != n && !state.unknown))
+            return true;
+        ++n;
+    }
+    return false;
+}
+
 void EditorBar::LoadSQL()
 {
-    if (const QStringList* lines = buffer(FDefaultSQL))
+    if (const QStringList* lines = buffer(FDefaultSQL)) {
         ScintillaText::setLines(*FMemo, *lines);
+        // From here an edit of the visible text is an edit of this editor's text.
+        FMemo->setModified(false);
+    }
     FMemo->setCursorPosition(0, 0);
     if (FMemo->window()->isVisible())
         FMemo->setFocus();
@@ -237,8 +341,11 @@ void EditorBar::LoadSQL()
 
 void EditorBar::SaveSQL()
 {
-    if (FDefaultSQL >= 0 && FDefaultSQL < slotCount() && FMemos[FDefaultSQL])
-        *FMemos[FDefaultSQL] = ScintillaText::lines(*FMemo);
+    if (FDefaultSQL < 0 || FDefaultSQL >= slotCount() || !FMemos[FDefaultSQL] || !FMemo->isModified())
+        return;
+    *FMemos[FDefaultSQL] = ScintillaText::lines(*FMemo);
+    FState[FDefaultSQL].edited = true;
+    FMemo->setModified(false);
 }
 
 void EditorBar::SpeedButtonClick(QAbstractButton* Sender)

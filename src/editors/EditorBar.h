@@ -37,9 +37,16 @@ public:
 
     // Rebuilds the bar, buffers and current editor from the settings store and the text files.
     void LoadSpeedBar();
-    // Keeps the visible text, then rewrites the bar's key and every editor's text file.
-    // Throws SettingsError or EditorFileError; every file it could write is written.
+    // Keeps the visible text, then rewrites the bar's key and the text files that need it: an
+    // editor's file is written only when its text changed or it moved to another position (then
+    // with the file's own bytes when it was not edited). A file that could not be read at the
+    // load is never written over. Throws SettingsError or EditorFileError; every file it could
+    // write is written.
     void SaveSpeedBar();
+    // Something a save would write: an edited text, a new or moved editor.
+    bool hasUnsavedChanges() const;
+    // Why text files could not be read at the last load, one message each; cleared by the next load.
+    const QStringList& readProblems() const { return FReadProblems; }
     // Creates editor Index (button at the right end, empty buffer) in its slot.
     void SpeedBtnCreate(const QString& SQLName, int Index);
     // Shows the current editor's buffer in the visible editor, caret at the start.
@@ -95,8 +102,21 @@ private:
     QToolButton* FBtnNew = nullptr;
     QButtonGroup* FGroup = nullptr;
 
+    // What the text files on disk hold for an editor.
+    struct SlotState
+    {
+        int stored = -1;      // the position whose file holds this editor's text; -1: none
+        bool edited = false;  // the buffer differs from that file
+        bool unknown = false; // that file could not be read: the buffer does not hold its text
+    };
+    QString textFile(int position) const;
+    void saveTexts(QStringList& failures);
+
     std::vector<QToolButton*> FButtons;               // FButtonsSql / FButtonsScript
     std::vector<std::unique_ptr<QStringList>> FMemos; // FMemosSql / FMemosScript
     QStringList FOrder;                               // FOrderSql / FOrderScript
     int FDefaultSQL = 0;                              // FDefaultSQLSql / FDefaultSQLScript
+    std::vector<SlotState> FState;
+    QStringList FUnreadable; // files that could not be read at the last load
+    QStringList FReadProblems;
 };

@@ -1,9 +1,9 @@
 #include "EditorTextFile.h"
 
-#include <QDir>
+#include "FileSafety.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace EditorTextFile {
@@ -58,26 +58,70 @@ QStringList decode(const QByteArray& bytes)
     return lines;
 }
 
-std::optional<QStringList> read(const QString& path)
+std::optional<QByteArray> readBytes(const QString& path, QString* problem)
 {
+    auto fail = [problem](const QString& why) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("it does not exist"));
+    // A link to a device or a pipe would never end or never give the same text twice.
+    if (!info.isFile())
+        return fail(QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const qint64 size = file.size();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() != size)
+        return fail(QStringLiteral("only %1 of its %2 bytes could be read").arg(bytes.size()).arg(size));
+    return bytes;
+}
+
+ReadResult load(const QString& path)
+{
+    ReadResult result;
+    const QFileInfo info(path);
+    // A dangling link counts as present: something is there that we did not make.
+    if (!info.exists() && !info.isSymLink())
+        return result;
+    std::optional<QByteArray> bytes = readBytes(path, &result.problem);
+    if (!bytes) {
+        result.status = ReadResult::Status::Unreadable;
+        return result;
+    }
+    result.status = ReadResult::Status::Read;
+    result.lines = decode(*bytes);
+    return result;
+}
+
+std::optional<QStringList> read(const QString& path)
+{
+    ReadResult result = load(path);
+    if (result.status != ReadResult::Status::Read)
         return std::nullopt;
-    return decode(file.readAll());
+    return std::move(result.lines);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QString problem = FileSafety::ensurePrivateFolder(folder);
+    if (problem.isEmpty())
+        problem = FileSafety::writeAtomically(path, bytes);
+    if (!problem.isEmpty())
+        throw EditorFileError(
+            QStringLiteral("The file %1 could not be written: %2.").arg(path, problem).toStdString());
 }
 
 void write(const QString& path, const QStringList& lines)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw EditorFileError(
-            QStringLiteral("The folder %1 could not be created.").arg(folder).toStdString());
-    QSaveFile file(path);
-    const QByteArray bytes = encode(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EditorFileError(QStringLiteral("The file %1 could not be written: %2")
-                                  .arg(path, file.errorString())
-                                  .toStdString());
+    writeBytes(path, encode(lines));
 }
 
 } // namespace EditorTextFile

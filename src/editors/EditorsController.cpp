@@ -8,6 +8,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
 
 EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
                                      const QString& dataFolder, QObject* parent)
@@ -45,6 +48,13 @@ EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prom
                             FView.ActionFind, FView.ActionFindNext, FView.ActionUpdate},
                            {}, this);
     setHooks({});
+
+    FAutosave = new QTimer(this);
+    FAutosave->setSingleShot(true);
+    FAutosave->setInterval(AutosavePause);
+    connect(FAutosave, &QTimer::timeout, this, &EditorsController::autosave);
+    connect(FView.MemoSql, &QsciScintilla::textChanged, this, &EditorsController::textEdited);
+    connect(FView.MemoScript, &QsciScintilla::textChanged, this, &EditorsController::textEdited);
 }
 
 EditorsController::~EditorsController() = default;
@@ -71,4 +81,39 @@ void EditorsController::LoadScript()
 void EditorsController::SaveScript()
 {
     ScriptText::save(FStore, ScintillaText::lines(*FView.MemoScript));
+}
+
+QStringList EditorsController::readProblems() const
+{
+    return FBarSql->readProblems() + FBarScript->readProblems();
+}
+
+void EditorsController::textEdited()
+{
+    if (!FUnsavedSince.isValid())
+        FUnsavedSince.start();
+    if (FUnsavedSince.elapsed() >= AutosaveLongest)
+        autosave();
+    else
+        FAutosave->start();
+}
+
+void EditorsController::autosave()
+{
+    FAutosave->stop();
+    FUnsavedSince.invalidate();
+    for (EditorBar* bar : {FBarSql, FBarScript}) {
+        if (!bar->hasUnsavedChanges())
+            continue;
+        try {
+            bar->SaveSpeedBar();
+        } catch (const std::exception& e) {
+            // No box while the user types; the same failure comes back at close, in one box.
+            const QString message = QString::fromUtf8(e.what());
+            if (!FAutosaveFailures.contains(message)) {
+                FAutosaveFailures << message;
+                std::fprintf(stderr, "tarnwick: %s\n", qPrintable(message));
+            }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "EditorStatus.h"
 #include "WordFinder.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -16,6 +17,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QTabWidget;
+class QTimer;
 class QWidget;
 class QsciScintilla;
 class SettingsStore;
@@ -80,6 +82,15 @@ public:
     void LoadSpeedBarScript() { FBarScript->LoadSpeedBar(); }
     void SaveSpeedBarSql() { FBarSql->SaveSpeedBar(); }
     void SaveSpeedBarScript() { FBarScript->SaveSpeedBar(); }
+    // Why editor text files could not be read at the last loads of the bars; empty when all could.
+    QStringList readProblems() const;
+
+    // Changed texts are written this long after typing pauses, and at least this often while
+    // typing goes on, so a crash loses only the last moments of typing.
+    static constexpr int AutosavePause = 500;      // ms
+    static constexpr int AutosaveLongest = 5000;   // ms
+    // Writes what changed on both bars now; failures go to standard error (the close reports them).
+    void autosave();
 
     void SpeedBtnCreateSql(const QString& SQLName, int Index) { FBarSql->SpeedBtnCreate(SQLName, Index); }
     void SpeedBtnCreateScript(const QString& SQLName, int Index)
@@ -122,7 +133,12 @@ public:
     }
 
 private:
+    void textEdited();
+
     SettingsStore& FStore;
+    QTimer* FAutosave = nullptr;
+    QElapsedTimer FUnsavedSince;
+    QStringList FAutosaveFailures;
     EditorsView FView;
     EditorsHooks FHooks;
     EditorBar* FBarSql = nullptr;

@@ -15,8 +15,14 @@ namespace FileSafety {
 QString ensurePrivateFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (info.isDir())
+    if (info.isDir()) {
+        // Made open by an older version or by hand: close it, as far as it is ours to close.
+        const auto open = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                          QFile::WriteOther | QFile::ExeOther;
+        if (info.permissions().testAnyFlags(open))
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return {};
+    }
     if (info.exists())
         return QStringLiteral("%1 exists but is not a folder").arg(folder);
     const QString parent = info.absolutePath();

@@ -8,7 +8,8 @@
 // text on success, or a reason fit for a message to the user.
 namespace FileSafety {
 
-// Creates the folder (with its parents) when missing; the folder itself is made private (0700).
+// Creates the folder (with its parents) when missing; the folder itself is made private (0700),
+// also when it already exists.
 QString ensurePrivateFolder(const QString& folder);
 
 // Replaces path by a new file holding bytes, mode 0600: written beside it, then renamed over it,

@@ -46,18 +46,18 @@ const SettingsValue* SettingsKey::value(const QString& name) const
     return it == FValues.end() ? nullptr : &*it;
 }
 
-bool SettingsKey::setValue(const QString& name, SettingsValue::Data content)
+bool SettingsKey::setValue(const QString& name, const SettingsValue::Data& content)
 {
     const auto it = std::find_if(FValues.begin(), FValues.end(),
                                  [&](const SettingsValue& v) { return sameName(v.Name, name); });
     if (it == FValues.end()) {
-        FValues.push_back({name, std::move(content)});
+        FValues.push_back({name, content});
         return true;
     }
     // The name keeps the case it was first written with.
     if (it->Content == content)
         return false;
-    it->Content = std::move(content);
+    it->Content = content;
     return true;
 }
 

@@ -31,7 +31,7 @@ public:
 
     const SettingsValue* value(const QString& name) const;
     // Creates or replaces; returns false when the value was already exactly this.
-    bool setValue(const QString& name, SettingsValue::Data content);
+    bool setValue(const QString& name, const SettingsValue::Data& content);
     const std::vector<SettingsValue>& values() const { return FValues; }
 
     QStringList subKeyNames() const;

@@ -43,15 +43,25 @@ SettingsSession::~SettingsSession() = default;
 
 void SettingsSession::load(QString* recoveryNotice)
 {
+    const QFileInfo info(FFilePath);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    auto unreadable = [this](const QString& why) {
+        FRefusal = tr("The settings file %1 cannot be read: %2; changes will not be saved.").arg(FFilePath, why);
+    };
+    // A link to a device or a pipe would never end; a huge file is not ours.
+    if (!info.isFile())
+        return unreadable(tr("it is not a regular file"));
+    if (info.size() > MaxFileSize)
+        return unreadable(tr("it is larger than %1 MB").arg(MaxFileSize / (1024 * 1024)));
     QFile file(FFilePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        FRefusal = tr("The settings file %1 cannot be read: %2. Changes are not saved.")
-                       .arg(FFilePath, file.errorString());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    if (bytes.size() > MaxFileSize)
+        return unreadable(tr("it is larger than %1 MB").arg(MaxFileSize / (1024 * 1024)));
     file.close();
     QString problem;
     if (SettingsJson::read(bytes, FRoot, &problem))
@@ -66,7 +76,7 @@ void SettingsSession::load(QString* recoveryNotice)
     const QString aside = FileSafety::moveAside(FFilePath, QStringLiteral("corrupt"),
                                                 QDateTime::currentDateTime(), &moveProblem);
     if (aside.isEmpty()) {
-        FRefusal = tr("The settings file %1 cannot be read (%2) nor moved aside (%3). Changes are not saved.")
+        FRefusal = tr("The settings file %1 cannot be read (%2) nor moved aside (%3); changes will not be saved.")
                        .arg(FFilePath, problem, moveProblem);
         return;
     }

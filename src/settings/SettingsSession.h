@@ -21,6 +21,9 @@ public:
         std::chrono::milliseconds LockWaitTime;
     };
 
+    // Larger settings files are not read: ours stay far below this.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
     // recoveryNotice receives a message when an unreadable file was moved aside.
     SettingsSession(const QString& filePath, const Options& options, QString* recoveryNotice);
     ~SettingsSession();

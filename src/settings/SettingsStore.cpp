@@ -104,9 +104,10 @@ struct SettingsHandle::Impl
         return *key;
     }
 
-    void write(const QString& name, SettingsValue::Data content)
+    // By reference: GCC 12 at -O2 warns falsely about a moved-from variant temporary.
+    void write(const QString& name, const SettingsValue::Data& content)
     {
-        if (currentForWrite().setValue(name, std::move(content)))
+        if (currentForWrite().setValue(name, content))
             FSession.markChanged();
     }
 
@@ -197,17 +198,17 @@ bool SettingsHandle::readBool(const QString& name) const
 
 void SettingsHandle::writeString(const QString& name, const QString& value)
 {
-    d->write(name, value);
+    d->write(name, SettingsValue::Data(value));
 }
 
 void SettingsHandle::writeInteger(const QString& name, int value)
 {
-    d->write(name, qint32(value));
+    d->write(name, SettingsValue::Data(qint32(value)));
 }
 
 void SettingsHandle::writeBool(const QString& name, bool value)
 {
-    d->write(name, qint32(value ? 1 : 0));
+    d->write(name, SettingsValue::Data(qint32(value ? 1 : 0)));
 }
 
 bool SettingsHandle::deleteKey(const QString& name)

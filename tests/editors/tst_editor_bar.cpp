@@ -9,6 +9,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
@@ -39,8 +41,10 @@ QString fileName(int position)
     return QStringLiteral("TarnwickSelect%1.txt").arg(position, 3, 10, QLatin1Char('0'));
 }
 
-// Stores a SQL bar with these names, each editor's file holding textOf(name), and starts a run.
-std::unique_ptr<EditorsWindow> openBar(TempHome& home, const QStringList& captions, int current)
+// Stores a SQL bar with these names, each editor's file holding textOf(name), and starts a run;
+// beforeStart may change the files first.
+std::unique_ptr<EditorsWindow> openBar(TempHome& home, const QStringList& captions, int current,
+                                       const std::function<void()>& beforeStart = {})
 {
     {
         SettingsStore store;
@@ -52,6 +56,8 @@ std::unique_ptr<EditorsWindow> openBar(TempHome& home, const QStringList& captio
         }
         StoreView::seedBar(store, SqlKey, subkeys, current);
     }
+    if (beforeStart)
+        beforeStart();
     auto w = std::make_unique<EditorsWindow>();
     w->start();
     w->window.show();
@@ -209,6 +215,9 @@ private slots:
     {
         TempHome home;
         auto w = openBar(home, {"A", "B", "C"}, 0);
+        w->sql().SpeedButtonClick(w->sql().button(1));
+        w->MemoSql->setText(QStringLiteral("edited B"));
+        w->sql().SpeedButtonClick(w->sql().button(0));
         w->MemoSql->setText(QStringLiteral("edited A"));
         w->sql().setCaption(0, QStringLiteral("A2"));
         QVERIFY(QFile::remove(home.textFile(fileName(1))));
@@ -219,6 +228,115 @@ private slots:
         QCOMPARE(StoreView::captions(store, SqlKey), (QStringList{"A2", "B", "C"}));
         QCOMPARE(home.readText(fileName(0)), std::optional<QString>("edited A"));
         QCOMPARE(home.readText(fileName(2)), std::optional<QString>(textOf("C")));
+    }
+
+    void unreadableFileIsNeverWrittenOver_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed"); // into the editor whose file could not be read
+
+        for (const char* command : {"close", "rename", "new", "delete the other"})
+            QTest::newRow(command) << command << QString();
+        QTest::newRow("typed into it, close") << "close"
+                                              << "select 'typed';";
+    }
+
+    void unreadableFileIsNeverWrittenOver()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        TempHome home;
+        const QString path = home.textFile(fileName(0));
+        const QString target = home.textFile(QStringLiteral("elsewhere"));
+        auto w = openBar(home, {"A", "B"}, 0, [&] {
+            // A link to a folder: it exists, and no text can be read from it.
+            QFile::remove(path);
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QFile::link(target, path));
+        });
+        QCOMPARE(w->sql().readProblems().size(), 1);
+        QVERIFY2(w->sql().readProblems().first().contains(path), qPrintable(w->sql().readProblems().first()));
+        QVERIFY(w->sql().readProblems().first().contains("not a regular file"));
+        QCOMPARE(w->MemoSql->text(), QString());
+        if (!typed.isEmpty())
+            QTest::keyClicks(w->MemoSql, typed);
+
+        std::optional<QString> failure;
+        try {
+            if (command == "close") {
+                w->shutdown();
+            } else if (command == "rename") {
+                w->prompt.expectInput(QStringLiteral("A2"));
+                w->editors->RenameAbaSqlClick();
+            } else if (command == "new") {
+                w->prompt.expectInput(QStringLiteral("C"));
+                w->editors->PopupSpeedBarInsertSqlItemClick();
+                w->shutdown();
+            } else {
+                w->sql().SpeedButtonClick(w->sql().button(1));
+                w->prompt.expectYesNo(true);
+                w->editors->DeleteAbaSqlClick();
+                w->shutdown();
+            }
+        } catch (const EditorFileError& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QVERIFY(QDir(target).isEmpty());
+        if (typed.isEmpty()) {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        } else {
+            // What was typed is kept beside the file, and the failure says where.
+            QVERIFY(failure);
+            QVERIFY2(failure->contains(path + ".unsaved"), qPrintable(*failure));
+            QCOMPARE(home.readText(fileName(0) + ".unsaved"), std::optional<QString>(typed));
+        }
+        if (command != "delete the other")
+            QCOMPARE(home.readText(fileName(1)), std::optional<QString>(textOf("B")));
+    }
+
+    void unchangedTextsKeepTheirBytes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("position"); // where the kept text lies afterwards
+
+        QTest::newRow("close") << "close" << 1;
+        QTest::newRow("switch to it and back, close") << "switch" << 1;
+        QTest::newRow("rename") << "rename" << 1;
+        QTest::newRow("new") << "new" << 1;
+        QTest::newRow("delete the editor before it") << "delete" << 0;
+    }
+
+    void unchangedTextsKeepTheirBytes()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, position);
+        TempHome home;
+        // Not UTF-8 and LF line ends: bytes that a rewrite would change.
+        const QByteArray bytes("select 'a\xe7\xe3o'\nfrom t\n");
+        auto w = openBar(home, {"X", "A"}, 0, [&] { home.writeRaw(fileName(1), bytes); });
+        if (command == "switch") {
+            w->sql().SpeedButtonClick(w->sql().button(1));
+            QCOMPARE(w->MemoSql->text(), QStringLiteral("select 'ação'\nfrom t\n"));
+            w->sql().SpeedButtonClick(w->sql().button(0));
+        } else if (command == "rename") {
+            w->prompt.expectInput(QStringLiteral("X2"));
+            w->editors->RenameAbaSqlClick();
+        } else if (command == "new") {
+            w->prompt.expectInput(QStringLiteral("Y"));
+            w->editors->PopupSpeedBarInsertSqlItemClick();
+        } else if (command == "delete") {
+            w->prompt.expectYesNo(true);
+            w->editors->DeleteAbaSqlClick();
+            QCOMPARE(w->sql().captions(), QStringList{"A"});
+        }
+        w->shutdown();
+        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
+        QFile file(home.textFile(fileName(position)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
     }
 
     void loadsStoredBar_data()

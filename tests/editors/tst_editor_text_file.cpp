@@ -7,9 +7,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestEditorTextFile : public QObject
 {
     Q_OBJECT
+
+    static int mode(const QString& path)
+    {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
 
 private slots:
     void fileNames_data()
@@ -87,6 +96,81 @@ private slots:
         // Only the file itself is left: the new text went in by a rename.
         QCOMPARE(QDir(dir.filePath(QStringLiteral("new/folder"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"TarnwickScript000.txt"});
+    }
+
+    void textsArePrivate()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("tarnwick"));
+        // A folder made open by an older version is closed at the next write.
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        const QString path = folder + QStringLiteral("/TarnwickSelect000.txt");
+        EditorTextFile::write(path, {"select 'secret'"});
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(mode(folder), 0700);
+
+        const QString fresh = dir.filePath(QStringLiteral("new/tarnwick/TarnwickScript000.txt"));
+        EditorTextFile::write(fresh, {"x"});
+        QCOMPARE(mode(fresh), 0600);
+        QCOMPARE(mode(QFileInfo(fresh).absolutePath()), 0700);
+    }
+
+    void loadTellsMissingFromUnreadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+
+        using S = EditorTextFile::ReadResult::Status;
+        QTest::newRow("missing") << "missing" << int(S::Missing);
+        QTest::newRow("plain file") << "file" << int(S::Read);
+        QTest::newRow("link to a file") << "link to file" << int(S::Read);
+        QTest::newRow("link to a folder") << "link to folder" << int(S::Unreadable);
+        QTest::newRow("dangling link") << "dangling link" << int(S::Unreadable);
+        QTest::newRow("link to a device") << "link to /dev/zero" << int(S::Unreadable);
+        QTest::newRow("folder") << "folder" << int(S::Unreadable);
+        QTest::newRow("no read right") << "no rights" << int(S::Unreadable);
+    }
+
+    void loadTellsMissingFromUnreadable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("TarnwickSelect000.txt"));
+        const QString other = dir.filePath(QStringLiteral("other"));
+        auto makeFile = [](const QString& at, const QByteArray& bytes) {
+            QFile f(at);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (kind == "file") {
+            makeFile(path, "a\nb");
+        } else if (kind == "link to file") {
+            makeFile(other, "a\nb");
+            QVERIFY(QFile::link(other, path));
+        } else if (kind == "link to folder") {
+            QVERIFY(QDir().mkpath(other));
+            QVERIFY(QFile::link(other, path));
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(other, path));
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "no rights") {
+            if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            makeFile(path, "a");
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        }
+        const EditorTextFile::ReadResult result = EditorTextFile::load(path);
+        QCOMPARE(int(result.status), status);
+        if (result.status == EditorTextFile::ReadResult::Status::Read)
+            QCOMPARE(result.lines, QStringList({"a", "b"}));
+        QCOMPARE(result.problem.isEmpty(), result.status != EditorTextFile::ReadResult::Status::Unreadable);
     }
 
     void writeFailureLeavesTheOldText()

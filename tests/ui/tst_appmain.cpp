@@ -4,9 +4,20 @@
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
 #include "TAppMain.h"
+#include "EditorsController.h"
+#include "QtPrompt.h"
 #include "TfrmAbout.h"
+#include "TfrmSplash.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +61,142 @@ private slots:
     void cleanup()
     {
         FStore.reset();
-        QFile::remove(FDir.filePath(QStringLiteral("config/tarnwick/settings.json")));
+        const QString settings = FDir.filePath(QStringLiteral("config/tarnwick/settings.json"));
+        QFile::remove(settings);
+        QDir(settings).removeRecursively();
+        const QString data = FDir.filePath(QStringLiteral("data/tarnwick"));
+        QFile::remove(data);
+        QDir(data).removeRecursively();
+    }
+
+    void splashStepsAsideForTheManager()
+    {
+        TfrmSplash splash;
+        splash.showAndPaint();
+        QVERIFY(splash.isVisible());
+        ScriptedPrompt prompt;
+        bool hiddenUnderDialog = false;
+        prompt.expectModal([&](QDialog& dialog) {
+            dialog.show();
+            hiddenUnderDialog = splash.isHidden();
+            dialog.hide();
+            return int(QDialog::Rejected);
+        });
+        // A database no profile names opens the manager on a new profile during start-up.
+        TAppMain w(*FStore, prompt, FDir.filePath(QStringLiteral("NewUser/Demo.fdb")));
+        QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Modal});
+        QVERIFY2(hiddenUnderDialog, "the splash covered the manager");
+        QVERIFY2(splash.isVisible(), "the splash is back for the rest of the start-up");
+    }
+
+    void splashStepsAsideForAMessageBox()
+    {
+        TfrmSplash splash;
+        splash.showAndPaint();
+        QtPrompt prompt(nullptr);
+        bool hiddenUnderBox = false;
+        bool boxSeen = false;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                boxSeen = true;
+                hiddenUnderBox = splash.isHidden();
+                box->close();
+            }
+        });
+        prompt.error(QStringLiteral("Error connecting Database. Check user name and password."));
+        QVERIFY(boxSeen);
+        QVERIFY2(hiddenUnderBox, "the splash covered the box");
+        QVERIFY(splash.isVisible());
+    }
+
+    void firstRunLayoutShowsWholeCaptionsAndMarksTheCurrentEditor()
+    {
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const MainWindowUi& ui = w.ui();
+        QTabBar* tabs = ui.PageControlPrincipal->tabBar();
+        QVERIFY2(tabs->sizeHint().width() <= tabs->width(),
+                 qPrintable(QStringLiteral("tabs need %1, have %2").arg(tabs->sizeHint().width()).arg(tabs->width())));
+
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGridFields"));
+        QVERIFY(grid);
+        QHeaderView* header = grid->horizontalHeader();
+        QStringList shown;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+            shown << title;
+            QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= header->viewport()->width(),
+                     qPrintable(title + " is cut off"));
+            QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(title),
+                     qPrintable(title + " is narrower than its title"));
+        }
+        QCOMPARE(shown, (QStringList{"Name", "Type", "Size", "Null", "Key"}));
+
+        // The current editor's button stands out from the bar's other button.
+        EditorBar& bar = w.editors().barSql();
+        QToolButton* current = bar.button(bar.current());
+        QVERIFY(current && current->isChecked());
+        const QColor highlight = current->palette().color(QPalette::Highlight);
+        const QImage on = current->grab().toImage();
+        const QImage off = bar.BtnNew()->grab().toImage();
+        QCOMPARE(on.pixelColor(4, on.height() / 2), highlight);
+        QVERIFY(off.pixelColor(4, off.height() / 2) != highlight);
+    }
+
+    void closeListsEveryFailureInOneBox()
+    {
+        ScriptedPrompt prompt;
+        const QString data = FDir.filePath(QStringLiteral("data/tarnwick"));
+        {
+            TAppMain w(*FStore, prompt, QString());
+            w.show();
+            w.ui().MemoSql->setText(QStringLiteral("select 1 from rdb$database"));
+            // A folder where the settings file should be; a file where the editors' folder should be.
+            QVERIFY(QFile::remove(FStore->filePath()) || !QFile::exists(FStore->filePath()));
+            QVERIFY(QDir().mkpath(FStore->filePath()));
+            QDir(data).removeRecursively();
+            QVERIFY(QDir().mkpath(FDir.filePath(QStringLiteral("data"))));
+            QFile blocker(data);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            QVERIFY(w.close());
+        }
+        QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
+        const QString text = prompt.calls().first().text;
+        QVERIFY2(text.contains(QStringLiteral("cannot be read")) &&
+                     text.contains(QStringLiteral("changes will not be saved")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("could not be saved")), qPrintable(text));
+        QVERIFY2(text.contains(data + QStringLiteral("/TarnwickSelect000.txt")), qPrintable(text));
+        // The same cause is said once.
+        QCOMPARE(text.count(QStringLiteral("cannot be read")), 1);
+    }
+
+    void unreadableEditorFileSurvivesTheClose()
+    {
+        const QString data = FDir.filePath(QStringLiteral("data/tarnwick"));
+        const QString path = data + QStringLiteral("/TarnwickSelect000.txt");
+        const QString target = FDir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(target, path));
+        ScriptedPrompt prompt;
+        {
+            TAppMain w(*FStore, prompt, QString());
+            const QStringList problems = w.editors().readProblems();
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(path), qPrintable(problems.first()));
+            w.show();
+            QVERIFY(w.close());
+        }
+        QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QDir(target).removeRecursively();
     }
 
     void firstRunStartsDisconnectedAndWritesSixValues()

@@ -237,6 +237,58 @@ private slots:
         QCOMPARE(fileBytes(asidePath), bytes);
     }
 
+    void fileThatCannotBeReadIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("link to an endless device") << "link to /dev/zero" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "not a regular file";
+        QTest::newRow("larger than a settings file gets") << "huge" << "larger than 16 MB";
+    }
+
+    void fileThatCannotBeReadIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(folder()));
+        if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settingsFile()));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(settingsFile()));
+        } else {
+            QFile huge(settingsFile());
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(17 * 1024 * 1024)); // sparse: costs no disk
+        }
+        const QFileInfo before(settingsFile());
+
+        SettingsStore store;
+        {
+            SettingsHandle h(store);
+            QVERIFY(!h.isWritable());
+            QVERIFY(h.subKeyNames().isEmpty());
+            QVERIFY(h.openKey(TarnwickKey, true));
+            h.writeString(QStringLiteral("Filter"), QStringLiteral("lost"));
+            try {
+                h.flush();
+                QFAIL("a file that could not be read was written over");
+            } catch (const SettingsError& e) {
+                // Said as unreadable, not as a failed save.
+                QVERIFY2(e.message().contains(settingsFile() + " cannot be read: ") &&
+                             e.message().contains(reason) &&
+                             e.message().contains("changes will not be saved"),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(store.takeRecoveryNotice(), QString());
+        const QFileInfo after(settingsFile());
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(QDir(folder()).entryList({"settings.json.*"}, QDir::Files), QStringList());
+    }
+
     void moveAsideNeverReplacesAnEarlierCopy()
     {
         QVERIFY(QDir().mkpath(folder()));
