@@ -310,6 +310,23 @@ void EditorBar::saveTexts(QStringList& failures)
     }
 }
 
+void EditorBar::saveChanges()
+{
+    SaveSQL();
+    int n = 0;
+    for (const QString& entry : std::as_const(FOrder)) {
+        if (entry.isEmpty())
+            continue;
+        const SlotState& state = FState[entry.toInt()];
+        if (state.stored != n++ && !state.unknown)
+            return SaveSpeedBar(); // a new or moved editor: names and texts go together
+    }
+    QStringList failures;
+    saveTexts(failures);
+    if (!failures.isEmpty())
+        throw EditorFileError(failures.join(QLatin1Char('\n')).toStdString());
+}
+
 bool EditorBar::hasUnsavedChanges() const
 {
     if (FMemo->isModified() && buffer(FDefaultSQL))

@@ -43,6 +43,9 @@ public:
     // load is never written over. Throws SettingsError or EditorFileError; every file it could
     // write is written.
     void SaveSpeedBar();
+    // Writes what changed since the last save: only the edited texts while the bar itself is as
+    // stored, else the whole bar as SaveSpeedBar does. Throws like SaveSpeedBar.
+    void saveChanges();
     // Something a save would write: an edited text, a new or moved editor.
     bool hasUnsavedChanges() const;
     // Why text files could not be read at the last load, one message each; cleared by the next load.

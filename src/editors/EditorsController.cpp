@@ -106,7 +106,7 @@ void EditorsController::autosave()
         if (!bar->hasUnsavedChanges())
             continue;
         try {
-            bar->SaveSpeedBar();
+            bar->saveChanges();
         } catch (const std::exception& e) {
             // No box while the user types; the same failure comes back at close, in one box.
             const QString message = QString::fromUtf8(e.what());
