@@ -1,6 +1,8 @@
 // Prints how long a result window takes to show its first rows for 1,000,000 and 10,000
-// rows, what "Allow modify" costs in time and memory on 100,000 rows, and the raw client
-// fetch of those rows. Runs on an embedded database in a temporary folder.
+// rows, what "Allow modify" costs in time and memory on 100,000 rows, the raw client
+// fetch of those rows, and the memory per row of the read-only grid and of the editable
+// copy on 1,000,000 rows beside the rows' raw size. Runs on an embedded database in a
+// temporary folder. Memory figures mean something only in a build without sanitizers.
 #include "EditableCopy.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
@@ -65,6 +67,80 @@ bool resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// Bytes of one value as the client fetched it: the width of fixed-size kinds, the bytes of
+// texts and binaries (UTF-8 as sent), nothing for NULL.
+qint64 rawSize(const fb::Value& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.kind()) {
+    case fb::ValueKind::Boolean:
+        return 1;
+    case fb::ValueKind::SmallInt:
+        return 2;
+    case fb::ValueKind::Integer:
+    case fb::ValueKind::Float:
+    case fb::ValueKind::Date:
+    case fb::ValueKind::Time:
+        return 4;
+    case fb::ValueKind::BigInt:
+    case fb::ValueKind::Numeric:
+    case fb::ValueKind::Double:
+    case fb::ValueKind::Timestamp:
+        return 8;
+    case fb::ValueKind::Text:
+    case fb::ValueKind::TextBlob:
+        return v.toString().toUtf8().size();
+    default:
+        return v.toBytes().size();
+    }
+}
+
+double perRow(long kib, int rows)
+{
+    return rows > 0 ? kib * 1024.0 / rows : 0;
+}
+
+// Read-only grid after Last, the editable copy on top of it, and what closing gives back.
+void memoryPerRow(TDm& dm, TfrmSelect& window, const QString& table)
+{
+    if (dm.IBTransaction.isActive())
+        dm.IBTransaction.commit();
+    dm.IBTransaction.start();
+    qint64 raw = 0;
+    int rows = 0;
+    {
+        fb::Statement statement(dm.IBDatabase, dm.IBTransaction);
+        statement.prepare(QStringLiteral("select * from ") + table);
+        statement.open();
+        while (statement.fetch()) {
+            for (int c = 0; c < statement.columnCount(); ++c)
+                raw += rawSize(statement.value(c));
+            ++rows;
+        }
+    }
+    const double rawPerRow = rows > 0 ? double(raw) / rows : 0;
+    const long start = statusKiB("VmRSS:");
+    window.Consulta(QStringLiteral("select * from %1;").arg(table));
+    window.Query()->fetchAll(); // what Last does
+    const int columns = window.Query()->columnCount();
+    const long grid = statusKiB("VmRSS:");
+    const bool peakReset = resetPeak();
+    window.BtnAllowModifyClick();
+    const long peak = statusKiB("VmHWM:");
+    const long copy = statusKiB("VmRSS:");
+    window.copy().close();
+    window.closeQuery();
+    const long closed = statusKiB("VmRSS:");
+    std::printf("memory on %d rows x %d columns: raw size %.0f bytes/row; read-only grid after Last %.0f "
+                "bytes/row (%.2fx raw); Allow modify %.0f bytes/row more (%.2fx the grid), peak %.0f "
+                "bytes/row over the grid%s; after closing %+ld KiB over the start\n",
+                rows, columns, rawPerRow, perRow(grid - start, rows),
+                rawPerRow > 0 ? perRow(grid - start, rows) / rawPerRow : 0, perRow(copy - grid, rows),
+                grid > start ? double(copy - grid) / double(grid - start) : 0, perRow(peak - grid, rows),
+                peakReset ? "" : " (peak not reset)", closed - start);
 }
 
 double median(std::vector<double> values)
@@ -171,6 +247,9 @@ int main(int argc, char** argv)
                     peak - before, peakReset ? "" : " (peak not reset: process-wide high-water mark)");
         window.closeQuery();
         window.copy().close();
+        dm.IBTransaction.commit();
+
+        memoryPerRow(dm, window, QStringLiteral("million"));
         dm.IBTransaction.commit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -74,7 +74,8 @@ void EditableCopy::open(ResultQuery& query)
     FRows.resize(size_t(rows));
     table->disableControls();
     for (int r = 0; r < rows; ++r) {
-        const fb::Value* cells = query.rowCells(r);
+        const std::vector<fb::Value> row = query.row(r);
+        const fb::Value* cells = row.data();
         table->append();
         for (int c = 0; c < columns; ++c) {
             if (!cells[c].isNull())
@@ -82,7 +83,7 @@ void EditableCopy::open(ResultQuery& query)
         }
         table->post();
         RowInfo& info = FRows[size_t(r)];
-        info.original.assign(cells, cells + columns);
+        info.original = row;
         info.inDb = true;
     }
     table->first();

@@ -13,19 +13,9 @@ ResultQuery::~ResultQuery() = default;
 
 void ResultQuery::clearRows()
 {
-    std::vector<std::vector<fb::Value>>().swap(FChunks);
-    FStoredRows = 0;
+    // A copy that shares the rows keeps them; otherwise they go now.
+    FRows.reset();
     FRowCount = 0;
-}
-
-std::vector<fb::Value>& ResultQuery::chunkForNextRow()
-{
-    const size_t rowSize = size_t(FColumns.size());
-    if (FChunks.empty() || FChunks.back().size() >= size_t(ChunkRows) * rowSize) {
-        FChunks.emplace_back();
-        FChunks.back().reserve(size_t(ChunkRows) * rowSize);
-    }
-    return FChunks.back();
 }
 
 void ResultQuery::publish(int fetched)
@@ -39,7 +29,7 @@ void ResultQuery::publish(int fetched)
 
 void ResultQuery::close()
 {
-    if (!FOpen && FChunks.empty() && FColumns.isEmpty())
+    if (!FOpen && !FRows && FColumns.isEmpty())
         return;
     emit aboutToReset();
     if (FStatement)
@@ -62,6 +52,7 @@ void ResultQuery::open(const QString& sql)
     FStatement->open();
     emit aboutToReset();
     FColumns = FStatement->columns();
+    FRows = std::make_shared<RowStore>(int(FColumns.size()));
     FOpen = true;
     FAtEnd = false;
     emit wasReset();
@@ -73,16 +64,13 @@ void ResultQuery::openRows(QList<fb::ColumnInfo> columns, std::vector<fb::Value>
     emit aboutToReset();
     FSql = source;
     FColumns = std::move(columns);
+    FRows = std::make_shared<RowStore>(int(FColumns.size()));
     const size_t rowSize = size_t(FColumns.size());
     if (rowSize > 0) {
-        for (size_t at = 0; at + rowSize <= cells.size(); at += rowSize) {
-            std::vector<fb::Value>& chunk = chunkForNextRow();
-            chunk.insert(chunk.end(), std::make_move_iterator(cells.begin() + qsizetype(at)),
-                         std::make_move_iterator(cells.begin() + qsizetype(at + rowSize)));
-            ++FStoredRows;
-        }
+        for (size_t at = 0; at + rowSize <= cells.size(); at += rowSize)
+            FRows->append(cells.data() + at);
     }
-    FRowCount = FStoredRows;
+    FRowCount = FRows->rowCount();
     FOpen = true;
     FAtEnd = true;
     FDataFile = true;
@@ -98,25 +86,22 @@ int ResultQuery::fetchMore(int count)
 {
     if (atEnd() || count <= 0)
         return 0;
-    // Rows go straight into the chunks and are published together afterwards.
+    // Rows go straight into the store and are published together afterwards; a row is
+    // stored only once all its values were read.
     const int columns = int(FColumns.size());
+    std::vector<fb::Value> cells(static_cast<size_t>(columns));
     int fetched = 0;
     try {
         while (fetched < count && FStatement->fetch()) {
-            std::vector<fb::Value>& chunk = chunkForNextRow();
             for (int c = 0; c < columns; ++c)
-                chunk.push_back(FStatement->value(c));
-            ++FStoredRows;
+                cells[size_t(c)] = FStatement->value(c);
+            FRows->append(cells.data());
             ++fetched;
         }
         if (fetched < count)
             FAtEnd = true;
     } catch (...) {
         FAtEnd = true; // a cursor that failed gives nothing more; what came is kept
-        if (!FChunks.empty()) {
-            const int rowsInLast = FStoredRows - int(FChunks.size() - 1) * ChunkRows;
-            FChunks.back().resize(size_t(rowsInLast) * size_t(columns)); // drop a half-read row
-        }
         publish(fetched);
         throw;
     }
@@ -130,15 +115,16 @@ void ResultQuery::fetchAll()
         fetchMore(4096);
 }
 
-const fb::Value& ResultQuery::value(int row, int column) const
+fb::Value ResultQuery::value(int row, int column) const
 {
     if (row < 0 || row >= FRowCount || column < 0 || column >= FColumns.size())
         throw fb::Error(QStringLiteral("No cell at row %1, column %2 of the result").arg(row).arg(column));
-    return rowCells(row)[column];
+    return FRows->value(row, column);
 }
 
-const fb::Value* ResultQuery::rowCells(int row) const
+std::vector<fb::Value> ResultQuery::row(int row) const
 {
-    const std::vector<fb::Value>& chunk = FChunks[size_t(row / ChunkRows)];
-    return chunk.data() + size_t(row % ChunkRows) * size_t(FColumns.size());
+    if (row < 0 || row >= FRowCount)
+        throw fb::Error(QStringLiteral("No row %1 in the result").arg(row));
+    return FRows->row(row);
 }

@@ -2,6 +2,7 @@
 
 #include "FbStatement.h"
 #include "FbValue.h"
+#include "RowStore.h"
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,8 @@ class Transaction;
 
 // The read-only query of a result window. Over the database it keeps a cursor open on the
 // given transaction and fetches rows only when asked, keeping the ones fetched; rows read
-// from a data file are all there from the start. Fetched rows are held row-major in chunks
-// of a fixed number of rows: no allocation per row, and no moving of rows as the result grows.
+// from a data file are all there from the start. Fetched rows are held packed in a RowStore
+// (about their raw size); an editable copy shares them instead of copying them.
 class ResultQuery : public QObject
 {
     Q_OBJECT
@@ -45,9 +46,12 @@ public:
     int fetchMore(int count);
     void fetchAll();
 
-    const fb::Value& value(int row, int column) const;
+    fb::Value value(int row, int column) const;
     // The cells of one row, column by column.
-    const fb::Value* rowCells(int row) const;
+    std::vector<fb::Value> row(int row) const;
+    // The rows fetched so far; they stay valid for the holder after the query is closed or
+    // run again.
+    std::shared_ptr<const RowStore> rows() const { return FRows; }
 
 signals:
     void aboutToReset();
@@ -56,10 +60,7 @@ signals:
     void rowsAppended();
 
 private:
-    static constexpr int ChunkRows = 1024;
-
     void clearRows();
-    std::vector<fb::Value>& chunkForNextRow();
     void publish(int fetched);
 
     fb::Connection& FConnection;
@@ -67,9 +68,8 @@ private:
     std::unique_ptr<fb::Statement> FStatement;
     QString FSql;
     QList<fb::ColumnInfo> FColumns;
-    std::vector<std::vector<fb::Value>> FChunks;
-    int FStoredRows = 0; // rows in the chunks; the last ones may not be published yet
-    int FRowCount = 0;   // rows the views may see
+    std::shared_ptr<RowStore> FRows; // the last ones may not be published yet
+    int FRowCount = 0;               // rows the views may see
     bool FOpen = false;
     bool FAtEnd = true;
     bool FDataFile = false;

@@ -35,7 +35,7 @@ QVariant ResultQueryModel::data(const QModelIndex& index, int role) const
     if (!FQuery || !index.isValid() || index.row() >= FQuery->rowCount() ||
         index.column() >= FQuery->columnCount())
         return {};
-    const fb::Value& v = FQuery->value(index.row(), index.column());
+    const fb::Value v = FQuery->value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         if (v.isNull())

@@ -26,7 +26,7 @@ bool QueryRows::next()
 
 fb::Value QueryRows::value(int column) const
 {
-    return FQuery.rowCells(FRow)[column];
+    return FQuery.value(FRow, column);
 }
 
 const QList<fb::ColumnInfo>& CopyRows::columns() const
