@@ -6,6 +6,7 @@
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
       IBExtract(IBDatabase, IBTransaction),
+      IBScript(IBDatabase, IBTransaction),
       cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
       cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),
       cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),

@@ -4,6 +4,7 @@
 #include "FbTransaction.h"
 #include "MemTable.h"
 #include "MetadataExtractor.h"
+#include "ScriptExecutor.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
 // the in-memory tables and query objects join it as their subsystems arrive.
@@ -29,6 +30,8 @@ public:
     fb::Transaction IBTransactionInternal;
     // DDL of the database, a table or a procedure, read in the user's transaction.
     MetadataExtractor IBExtract;
+    // Runs the "Script" tab's scripts on the connection and the user's transaction.
+    ScriptExecutor IBScript;
     // The user's transaction may hold changes neither committed nor rolled back.
     bool FCommitRollback = false;
 

@@ -1,6 +1,7 @@
 #include "FbTransaction.h"
 
 #include "FbApi.h"
+#include "FbCharset.h"
 #include "FbConnection.h"
 
 #include <algorithm>
@@ -95,6 +96,23 @@ void Transaction::rollbackRetaining()
     Status st;
     FTransaction->rollbackRetaining(st.get());
     st.check();
+}
+
+void Transaction::executeImmediate(const QString& sql)
+{
+    if (!FTransaction)
+        throw Error(QStringLiteral("The transaction is not active"));
+    if (!FConnection || !FConnection->handle())
+        throw Error(QStringLiteral("The connection is not attached"));
+    const QByteArray text = FConnection->codec().encode(sql);
+    Status st;
+    Firebird::ITransaction* after =
+        FConnection->handle()->execute(st.get(), FTransaction, unsigned(text.size()), text.constData(),
+                                       SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    st.check();
+    // COMMIT or ROLLBACK sent as SQL released the transaction (null comes back); SET
+    // TRANSACTION hands back a new one, which then ends like any other.
+    FTransaction = after;
 }
 
 void Transaction::endImplicitly() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace Firebird {
 class ITransaction;
 }
@@ -34,6 +36,11 @@ public:
     void commitRetaining();
     void rollbackRetaining();
     bool isActive() const { return FTransaction != nullptr; }
+
+    // Runs one statement that returns no rows in one call, without a separate prepare and
+    // describe: the cheap path for scripts that send many different texts once each.
+    // A statement that ends the transaction (COMMIT, ROLLBACK) leaves it inactive.
+    void executeImmediate(const QString& sql);
 
     Connection* connection() const { return FConnection; }
     Firebird::ITransaction* handle() const { return FTransaction; }

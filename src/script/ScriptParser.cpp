@@ -1,0 +1,426 @@
+#include "ScriptParser.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+using Kind = ScriptStatement::Kind;
+
+[[noreturn]] void fail(int line, const QString& message)
+{
+    throw ScriptError(QStringLiteral("Line %1: %2\nNothing was run.").arg(line).arg(message), line);
+}
+
+constexpr int kWordsKept = 8;
+
+bool is(QStringView word, const char* keyword)
+{
+    return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter();
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+QChar closingQuote(QChar open)
+{
+    switch (open.unicode()) {
+    case '(':
+        return QLatin1Char(')');
+    case '{':
+        return QLatin1Char('}');
+    case '[':
+        return QLatin1Char(']');
+    case '<':
+        return QLatin1Char('>');
+    default:
+        return open;
+    }
+}
+
+// isql's settings that only change what it prints; the database ends up the same.
+const QSet<QString>& displaySettings()
+{
+    static const QSet<QString> words{
+        QStringLiteral("ECHO"),        QStringLiteral("BAIL"),
+        QStringLiteral("STAT"),        QStringLiteral("STATS"),
+        QStringLiteral("STATISTICS"),  QStringLiteral("COUNT"),
+        QStringLiteral("LIST"),        QStringLiteral("PLAN"),
+        QStringLiteral("PLANONLY"),    QStringLiteral("TIME"),
+        QStringLiteral("WIDTH"),       QStringLiteral("HEAD"),
+        QStringLiteral("HEADING"),     QStringLiteral("BLOB"),
+        QStringLiteral("BLOBDISPLAY"), QStringLiteral("WARNINGS"),
+        QStringLiteral("WNG"),         QStringLiteral("ROWCOUNT"),
+        QStringLiteral("EXPLAIN"),     QStringLiteral("SQLDA_DISPLAY"),
+        QStringLiteral("PER_TAB"),     QStringLiteral("PER_TABLE_STATS"),
+        QStringLiteral("MAXROWS"),     QStringLiteral("EXEC_PATH_DISPLAY"),
+    };
+    return words;
+}
+
+// Statement starts that define data.
+const QSet<QString>& ddlWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("CREATE"),   QStringLiteral("ALTER"),   QStringLiteral("DROP"),
+        QStringLiteral("RECREATE"), QStringLiteral("DECLARE"), QStringLiteral("COMMENT"),
+        QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),
+    };
+    return words;
+}
+
+// Cuts the text into statements one at a time, tracking lines.
+class Splitter
+{
+public:
+    Splitter(const QString& text, const ScriptParseOptions& options)
+        : FText(text), FTerminator(options.terminator), FAutoDdl(options.autoDdl),
+          FCharset(options.connectionCharset)
+    {
+    }
+
+    QList<ScriptStatement> run()
+    {
+        QList<ScriptStatement> result;
+        while (next()) {
+            if (interpret(result))
+                break;
+        }
+        return result;
+    }
+
+private:
+    // Reads the next statement into FStatement; false at the end of the text.
+    bool next()
+    {
+        skipBlanksAndComments();
+        if (FPos >= FText.size())
+            return false;
+        const qsizetype start = FPos;
+        FLine0 = FLine;
+        FWords.clear();
+        bool routine = false; // a PSQL body may follow: CREATE PROCEDURE ..., EXECUTE BLOCK
+        bool sawAs = false;
+        bool bodyClosed = false;
+        int depth = 0;
+        const bool plainTerminator = FTerminator == QStringLiteral(";");
+        while (true) {
+            if (FPos >= FText.size()) {
+                if (depth > 0 || (sawAs && !bodyClosed))
+                    fail(FLine0, QStringLiteral("The PSQL body of this statement has no END."));
+                FStatement = FText.mid(start, FPos - start).trimmed();
+                return true;
+            }
+            const bool insideBody = plainTerminator && (depth > 0 || (routine && sawAs && !bodyClosed));
+            if (!insideBody && QStringView(FText).mid(FPos).startsWith(FTerminator)) {
+                FStatement = FText.mid(start, FPos - start).trimmed();
+                FPos += FTerminator.size();
+                return true;
+            }
+            const QChar c = FText.at(FPos);
+            if (c == QLatin1Char('\'')) {
+                skipQuoted(QLatin1Char('\''), QStringLiteral("string literal"));
+            } else if (c == QLatin1Char('"')) {
+                skipQuoted(QLatin1Char('"'), QStringLiteral("quoted identifier"));
+            } else if (startsComment()) {
+                skipComment();
+            } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && peek(1) == QLatin1Char('\'')) {
+                skipQString();
+            } else if (isWordStart(c)) {
+                const qsizetype w = FPos;
+                while (FPos < FText.size() && isWordChar(FText.at(FPos)))
+                    ++FPos;
+                const QStringView word = QStringView(FText).mid(w, FPos - w);
+                // Only the first words decide what the statement is.
+                if (FWords.size() < kWordsKept) {
+                    FWords.append(word.toString().toUpper());
+                    if (!routine)
+                        routine = startsRoutine();
+                }
+                if (routine) {
+                    if (!sawAs && depth == 0 && is(word, "AS")) {
+                        sawAs = true;
+                    } else if (sawAs) {
+                        if (is(word, "BEGIN") || (depth > 0 && is(word, "CASE"))) {
+                            ++depth;
+                        } else if (depth > 0 && is(word, "END")) {
+                            if (--depth == 0)
+                                bodyClosed = true;
+                        }
+                    }
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++FLine;
+                ++FPos;
+            }
+        }
+    }
+
+    bool startsRoutine() const
+    {
+        static const QSet<QString> kinds{QStringLiteral("PROCEDURE"), QStringLiteral("TRIGGER"),
+                                         QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE")};
+        const QStringList& w = FWords;
+        if (w.size() >= 2 && w[0] == QStringLiteral("EXECUTE") && w[1] == QStringLiteral("BLOCK"))
+            return true;
+        if (w.isEmpty() || !(w[0] == QStringLiteral("CREATE") || w[0] == QStringLiteral("RECREATE") ||
+                             w[0] == QStringLiteral("ALTER")))
+            return false;
+        int i = 1;
+        if (w.size() >= 3 && w[1] == QStringLiteral("OR") && w[2] == QStringLiteral("ALTER"))
+            i = 3;
+        return w.size() > i && kinds.contains(w[i]);
+    }
+
+    QChar peek(int ahead) const { return FPos + ahead < FText.size() ? FText.at(FPos + ahead) : QChar(); }
+
+    bool startsComment() const
+    {
+        const QChar c = FText.at(FPos);
+        return (c == QLatin1Char('-') && peek(1) == QLatin1Char('-')) ||
+               (c == QLatin1Char('/') && peek(1) == QLatin1Char('*'));
+    }
+
+    void skipComment()
+    {
+        if (FText.at(FPos) == QLatin1Char('-')) {
+            while (FPos < FText.size() && FText.at(FPos) != QLatin1Char('\n'))
+                ++FPos;
+            return;
+        }
+        const int line = FLine;
+        FPos += 2;
+        while (FPos < FText.size()) {
+            if (FText.at(FPos) == QLatin1Char('*') && peek(1) == QLatin1Char('/')) {
+                FPos += 2;
+                return;
+            }
+            if (FText.at(FPos) == QLatin1Char('\n'))
+                ++FLine;
+            ++FPos;
+        }
+        fail(line, QStringLiteral("The comment that starts here has no closing */."));
+    }
+
+    // From an opening quote past its closing one; a doubled quote stands for itself.
+    void skipQuoted(QChar quote, const QString& what)
+    {
+        const int line = FLine;
+        ++FPos;
+        while (FPos < FText.size()) {
+            const QChar c = FText.at(FPos++);
+            if (c == quote) {
+                if (FPos < FText.size() && FText.at(FPos) == quote) {
+                    ++FPos;
+                    continue;
+                }
+                return;
+            }
+            if (c == QLatin1Char('\n'))
+                ++FLine;
+        }
+        fail(line, QStringLiteral("The %1 that starts here is not closed.").arg(what));
+    }
+
+    // q'<x>...<x>': the text ends at the closing delimiter followed by a quote.
+    void skipQString()
+    {
+        const int line = FLine;
+        if (FPos + 2 >= FText.size())
+            fail(line, QStringLiteral("The string literal that starts here is not closed."));
+        const QChar close = closingQuote(FText.at(FPos + 2));
+        FPos += 3;
+        while (FPos < FText.size()) {
+            const QChar c = FText.at(FPos++);
+            if (c == close && FPos < FText.size() && FText.at(FPos) == QLatin1Char('\'')) {
+                ++FPos;
+                return;
+            }
+            if (c == QLatin1Char('\n'))
+                ++FLine;
+        }
+        fail(line, QStringLiteral("The string literal that starts here is not closed."));
+    }
+
+    void skipBlanksAndComments()
+    {
+        while (FPos < FText.size()) {
+            const QChar c = FText.at(FPos);
+            if (c == QLatin1Char('\n')) {
+                ++FLine;
+                ++FPos;
+            } else if (c.isSpace()) {
+                ++FPos;
+            } else if (startsComment()) {
+                skipComment();
+            } else {
+                return;
+            }
+        }
+    }
+
+    QString word(int i) const { return i < FWords.size() ? FWords.at(i) : QString(); }
+
+    // The blank-separated items of the statement.
+    QStringList items() const { return FStatement.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+    [[noreturn]] void refuse(const QString& why) const { fail(FLine0, why); }
+
+    void add(QList<ScriptStatement>& out, Kind kind) const
+    {
+        out.append(ScriptStatement{kind, FStatement, FLine0});
+    }
+
+    // Does the statement's own work or records it to run; true ends the script here.
+    bool interpret(QList<ScriptStatement>& out)
+    {
+        if (FStatement.isEmpty() || FWords.isEmpty()) {
+            if (!FStatement.isEmpty())
+                add(out, Kind::Sql); // no words at all: let the server judge it
+            return false;
+        }
+        const QString w0 = word(0);
+        const QString w1 = word(1);
+
+        if ((w0 == QStringLiteral("QUIT") || w0 == QStringLiteral("EXIT")) && FWords.size() == 1)
+            return true;
+        if (w0 == QStringLiteral("SET")) {
+            interpretSet(out);
+            return false;
+        }
+        if (w0 == QStringLiteral("COMMIT") || w0 == QStringLiteral("ROLLBACK")) {
+            const bool commit = w0 == QStringLiteral("COMMIT");
+            const bool onlyWords = items().size() == FWords.size();
+            int i = 1;
+            if (word(i) == QStringLiteral("WORK"))
+                ++i;
+            if (FWords.size() == i && onlyWords) {
+                add(out, commit ? Kind::Commit : Kind::Rollback);
+                return false;
+            }
+            if (FWords.size() == i + 1 && word(i) == QStringLiteral("RETAINING") && onlyWords) {
+                add(out, commit ? Kind::CommitRetaining : Kind::RollbackRetaining);
+                return false;
+            }
+            add(out, Kind::Sql); // ROLLBACK TO SAVEPOINT and the like
+            return false;
+        }
+        if (w0 == QStringLiteral("OUTPUT") || w0 == QStringLiteral("OUT"))
+            return false;
+        if ((w0 == QStringLiteral("CREATE") || w0 == QStringLiteral("DROP")) &&
+            (w1 == QStringLiteral("DATABASE") || w1 == QStringLiteral("SCHEMA")))
+            refuse(QStringLiteral("%1 %2 cannot run in a script here: the script runs in the database "
+                                  "you are connected to. Use the database manager instead.")
+                       .arg(w0, w1));
+        if (w0 == QStringLiteral("CONNECT"))
+            refuse(QStringLiteral("CONNECT cannot run in a script here: the script runs in the database you "
+                                  "are connected to."));
+        if (w0 == QStringLiteral("INPUT"))
+            refuse(QStringLiteral("INPUT cannot run in a script here: paste the text of the other script "
+                                  "instead."));
+        if (w0 == QStringLiteral("SHELL"))
+            refuse(QStringLiteral("SHELL cannot run in a script here: a script runs SQL only."));
+        if (w0 == QStringLiteral("SHOW"))
+            refuse(QStringLiteral("SHOW is an isql command that only prints; it cannot run in a script "
+                                  "here. Query the system tables instead."));
+        if (w0 == QStringLiteral("EDIT") || w0 == QStringLiteral("HELP") ||
+            w0 == QStringLiteral("BLOBDUMP") || w0 == QStringLiteral("BLOBVIEW"))
+            refuse(QStringLiteral("%1 is an isql command; it cannot run in a script here.").arg(w0));
+        if (w0 == QStringLiteral("START") && w1 == QStringLiteral("TRANSACTION"))
+            refuse(transactionRefusal(QStringLiteral("START TRANSACTION")));
+        if (ddlWords().contains(w0)) {
+            add(out, FAutoDdl ? Kind::Ddl : Kind::Sql);
+            return false;
+        }
+        if (w0 == QStringLiteral("SELECT") || w0 == QStringLiteral("WITH")) {
+            add(out, Kind::Query);
+            return false;
+        }
+        add(out, Kind::Sql);
+        return false;
+    }
+
+    static QString transactionRefusal(const QString& command)
+    {
+        return QStringLiteral("%1 cannot run in a script here: the script runs in the program's own "
+                              "transaction; end it with COMMIT or ROLLBACK.")
+            .arg(command);
+    }
+
+    void interpretSet(QList<ScriptStatement>& out)
+    {
+        const QString w1 = word(1);
+        const QStringList parts = items();
+        if (w1 == QStringLiteral("TERM") || w1 == QStringLiteral("TERMINATOR")) {
+            if (parts.size() < 3)
+                refuse(QStringLiteral("SET TERM needs the new terminator."));
+            FTerminator = parts.at(2);
+            return;
+        }
+        if (w1 == QStringLiteral("AUTODDL") || w1 == QStringLiteral("AUTO")) {
+            const QString w2 = word(2);
+            if (w2 == QStringLiteral("ON"))
+                FAutoDdl = true;
+            else if (w2 == QStringLiteral("OFF"))
+                FAutoDdl = false;
+            else if (w2.isEmpty())
+                FAutoDdl = !FAutoDdl;
+            else
+                refuse(QStringLiteral("SET AUTODDL takes ON or OFF."));
+            return;
+        }
+        if (w1 == QStringLiteral("SQL") && word(2) == QStringLiteral("DIALECT")) {
+            const QString dialect = parts.value(3);
+            if (dialect != QStringLiteral("3"))
+                refuse(QStringLiteral("SET SQL DIALECT %1 is not supported: scripts run in SQL dialect 3.")
+                           .arg(dialect));
+            return;
+        }
+        if (w1 == QStringLiteral("NAMES")) {
+            QString name = parts.value(2);
+            if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')))
+                name = name.mid(1, name.size() - 2);
+            if (!FCharset.isEmpty() && name.compare(FCharset, Qt::CaseInsensitive) != 0)
+                refuse(QStringLiteral("SET NAMES %1 does not match the connection's character set %2: "
+                                      "connect with %1 to run this script.")
+                           .arg(name.toUpper(), FCharset.toUpper()));
+            return;
+        }
+        if (w1 == QStringLiteral("TRANSACTION") || w1 == QStringLiteral("TRANS"))
+            refuse(transactionRefusal(QStringLiteral("SET TRANSACTION")));
+        if (w1 == QStringLiteral("GENERATOR") ||
+            (w1 == QStringLiteral("STATISTICS") && word(2) == QStringLiteral("INDEX"))) {
+            add(out, FAutoDdl ? Kind::Ddl : Kind::Sql);
+            return;
+        }
+        if (displaySettings().contains(w1) &&
+            !(w1 == QStringLiteral("TIME") && word(2) == QStringLiteral("ZONE")))
+            return;
+        add(out, Kind::Sql); // SET ROLE, SET BIND, SET TIME ZONE ...: the server's own
+    }
+
+    const QString& FText;
+    QString FTerminator;
+    bool FAutoDdl;
+    QString FCharset;
+    qsizetype FPos = 0;
+    int FLine = 1;
+    int FLine0 = 1;
+    QString FStatement;
+    QStringList FWords;
+};
+
+} // namespace
+
+QList<ScriptStatement> parseScript(const QString& text, const ScriptParseOptions& options)
+{
+    return Splitter(text, options).run();
+}
