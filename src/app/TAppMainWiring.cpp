@@ -9,6 +9,7 @@
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
+#include "ScriptRunner.h"
 #include "SearchController.h"
 #include "ResultWindows.h"
 #include "ScriptsController.h"
@@ -124,6 +125,7 @@ void TAppMain::wireExec()
     ExecView view;
     view.window = this;
     view.MemoSql = FUi.MemoSql;
+    view.MemoScript = FUi.MemoScript;
     view.PageControlScript = FUi.PageControlScript;
     view.PageControlConsultas = FUi.PageControlConsultas;
     view.TabSheetCommands = FUi.TabSheetCommands;
@@ -135,8 +137,18 @@ void TAppMain::wireExec()
     view.ActionExecute = FUi.ActionExecute;
     view.ActionCommit = FUi.ActionCommit;
     view.ActionRollback = FUi.ActionRollback;
-    FExec = new ExecController(*FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
+    FExec = new ExecController(
+        *FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
     FExec->connectActions();
+    // Execute on the "Script" tab; the script's own COMMIT and ROLLBACK are the commands'.
+    RunnerHooks runnerHooks = FExec->runner().hooks();
+    runnerHooks.executeScript = [this] { FExec->script().ExecuteScript(); };
+    FExec->runner().setHooks(runnerHooks);
+    ScriptRunnerHooks scriptHooks;
+    scriptHooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
+    scriptHooks.commit = [this] { FExec->transactions().ActionCommitExecute(); };
+    scriptHooks.rollback = [this] { FExec->transactions().ActionRollbackExecute(); };
+    FExec->script().setHooks(scriptHooks);
     // The editor's own menu, with running one line of it below.
     FUi.MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FUi.MemoSql, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -172,7 +184,8 @@ void TAppMain::wireEditors()
     view.ActionFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     view.ActionUpdate = FUi.ActionUpdate;
-    FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
+    FEditors =
+        new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
     EditorsHooks hooks;
     hooks.ExecRow = [this](int line) { FExec->runner().ExecRow(line); };
     hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };

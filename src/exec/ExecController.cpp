@@ -2,6 +2,7 @@
 
 #include "DeferredErrors.h"
 #include "ResultWindows.h"
+#include "ScriptRunner.h"
 #include "StatementRunner.h"
 #include "TransactionController.h"
 
@@ -11,7 +12,8 @@ ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, std::func
                                QObject* parent)
     : QObject(parent), FView(view), FResults(new ResultWindows(dm, view.PageControlConsultas, this)),
       FRunner(new StatementRunner(dm, *FResults, view, this)),
-      FTransactions(new TransactionController(dm, prompt, *FResults, *FRunner, view, defaultDB, this))
+      FTransactions(new TransactionController(dm, prompt, *FResults, *FRunner, view, defaultDB, this)),
+      FScript(new ScriptRunner(dm, prompt, view, defaultDB, this))
 {
     RunnerHooks hooks;
     hooks.defaultDB = defaultDB;
@@ -22,6 +24,7 @@ ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, std::func
 ExecController::~ExecController()
 {
     // Result windows hold statements of the connection; they go first.
+    delete FScript;
     delete FTransactions;
     delete FRunner;
     delete FResults;

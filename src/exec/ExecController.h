@@ -8,12 +8,13 @@
 
 class Prompt;
 class ResultWindows;
+class ScriptRunner;
 class StatementRunner;
 class TDm;
 class TransactionController;
 
-// Running SQL as one piece for the main window: the result windows, the statement runner
-// and transaction control, made together and wired to the window's commands.
+// Running SQL as one piece for the main window: the result windows, the statement runner,
+// transaction control and the script runner, made together and wired to the window's commands.
 class ExecController : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     ResultWindows& results() { return *FResults; }
     StatementRunner& runner() { return *FRunner; }
     TransactionController& transactions() { return *FTransactions; }
+    ScriptRunner& script() { return *FScript; }
 
     // ActionExecute, ActionCommit and ActionRollback run their commands.
     void connectActions();
@@ -35,4 +37,5 @@ private:
     ResultWindows* FResults;
     StatementRunner* FRunner;
     TransactionController* FTransactions;
+    ScriptRunner* FScript;
 };

@@ -11,7 +11,8 @@ struct ExecView
 {
     QWidget* window = nullptr; // owns the "Executa por linha" menu
     QsciScintilla* MemoSql = nullptr;
-    QTabWidget* PageControlScript = nullptr; // first tab: the SQL editor
+    QsciScintilla* MemoScript = nullptr;
+    QTabWidget* PageControlScript = nullptr; // first tab: the SQL editor; second: the script
     QTabWidget* PageControlConsultas = nullptr;
     QWidget* TabSheetCommands = nullptr; // empty pages with a layout; the runner fills them
     QWidget* TabSheetError = nullptr;

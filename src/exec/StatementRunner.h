@@ -37,6 +37,7 @@ public:
     ~StatementRunner() override;
 
     void setHooks(RunnerHooks hooks) { FHooks = std::move(hooks); }
+    const RunnerHooks& hooks() const { return FHooks; }
 
     // Runs every statement of the text; failures are logged, not raised. Ignored (unless the
     // text names a ".XML" data file) while the Execute button is disabled. Starting the

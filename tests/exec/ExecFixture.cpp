@@ -46,6 +46,7 @@ void ExecFixture::setUp(const QStringList& statements)
     ExecView view;
     view.window = mainWindow.get();
     view.MemoSql = ui.MemoSql;
+    view.MemoScript = ui.MemoScript;
     view.PageControlScript = ui.PageControlScript;
     view.PageControlConsultas = ui.PageControlConsultas;
     view.TabSheetCommands = ui.TabSheetCommands;
