@@ -137,8 +137,7 @@ void TAppMain::wireExec()
     view.ActionExecute = FUi.ActionExecute;
     view.ActionCommit = FUi.ActionCommit;
     view.ActionRollback = FUi.ActionRollback;
-    FExec = new ExecController(
-        *FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
+    FExec = new ExecController(*FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
     FExec->connectActions();
     // Execute on the "Script" tab; the script's own COMMIT and ROLLBACK are the commands'.
     RunnerHooks runnerHooks = FExec->runner().hooks();
@@ -184,8 +183,7 @@ void TAppMain::wireEditors()
     view.ActionFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     view.ActionUpdate = FUi.ActionUpdate;
-    FEditors =
-        new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
+    FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
     EditorsHooks hooks;
     hooks.ExecRow = [this](int line) { FExec->runner().ExecRow(line); };
     hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };
