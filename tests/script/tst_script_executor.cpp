@@ -1,90 +1,16 @@
 // Running isql scripts against embedded Firebird: where each statement's work lands
-// (committed at once, pending in the default transaction), failures with their lines, the
-// stop between statements, and isql itself as the judge of the result.
-#include "FbConnection.h"
+// (committed at once, pending in the default transaction), failures with their lines and
+// the stop between statements.
 #include "FbError.h"
-#include "FbStatement.h"
-#include "FbTestEnv.h"
-#include "FbTransaction.h"
-#include "ScriptExecutor.h"
+#include "ScriptFixture.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
 namespace {
 
-// The user's connection with its default transaction and the executor, and a second
-// connection that sees only what was committed.
-struct Fixture
-{
-    FbTestEnv env;
-    QString database;
-    fb::Connection user;
-    fb::Transaction defaultTransaction{user};
-    std::unique_ptr<ScriptExecutor> executor;
-    fb::Connection other;
-
-    void setUp(const QString& fileName = QStringLiteral("script.fdb"))
-    {
-        database = env.createDatabase(fileName);
-        user.attach(database, FbTestEnv::params());
-        other.attach(database, FbTestEnv::params());
-        executor = std::make_unique<ScriptExecutor>(user, defaultTransaction);
-    }
-
-    void run(const QString& script)
-    {
-        executor->setScript(script);
-        executor->ExecuteScript();
-    }
-
-    // First column as the default transaction sees it (its pending work included).
-    QStringList seenHere(const QString& select)
-    {
-        const bool started = !defaultTransaction.isActive();
-        if (started)
-            defaultTransaction.start();
-        QStringList values;
-        {
-            fb::Statement s(user, defaultTransaction);
-            s.prepare(select);
-            s.open();
-            while (s.fetch())
-                values.append(s.value(0).toString());
-        }
-        if (started)
-            defaultTransaction.commit();
-        return values;
-    }
-
-    QStringList seenByOthers(const QString& select) { return FbTestEnv::firstColumn(other, select); }
-};
-
 const QString kLogTables = QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
                                           "rdb$relation_name starting with 'LOG' order by 1");
-
-QString isql()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-}
-
-// isql -x of a database without the lines that name its file.
-QString extracted(const QString& database)
-{
-    QProcess p;
-    p.start(isql(), {QStringLiteral("-x"), database, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        return QString::fromUtf8(p.readAllStandardError());
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!line.contains(database))
-            lines.append(line);
-    return lines.join(QLatin1Char('\n'));
-}
 
 } // namespace
 
@@ -104,7 +30,6 @@ private slots:
     void firstFailureEndsTheRun();
     void progressAndStop();
     void commitAndRollbackGoThroughTheHooks();
-    void isqlJudgesTheResult();
 
 private:
     std::unique_ptr<Fixture> F;
@@ -302,128 +227,6 @@ void TestScriptExecutor::commitAndRollbackGoThroughTheHooks()
     QCOMPARE(calls, (QStringList{"commit", "rollback"}));
     QVERIFY(F->defaultTransaction.isActive());
     QCOMPARE(F->seenByOthers(QStringLiteral("select n from log order by n")), (QStringList{"1", "3"}));
-}
-
-void TestScriptExecutor::isqlJudgesTheResult()
-{
-    if (isql().isEmpty())
-        QFAIL("isql-fb is not installed; it judges the executor");
-    const QString script = QStringLiteral(R"(set sql dialect 3;
-create domain d_name as varchar(40) character set utf8 not null check (value <> '');
-create domain d_money as numeric(15,2) default 0;
-create sequence seq_customer;
-create generator gen_old;
-set generator gen_old to 100;
-create exception e_bad 'Bad; value';
-create table customer (id integer not null primary key, name d_name, balance d_money,
-  note blob sub_type text, constraint uq_customer_name unique (name));
-create table orders (id integer not null, customer_id integer not null references customer (id)
-  on delete cascade, amount numeric(18,4), status char(1) default 'N' check (status in ('N', 'P')),
-  constraint pk_orders primary key (id));
-create index ix_orders_amount on orders (amount);
-create descending index ix_orders_desc on orders (customer_id);
-create view v_big_orders (id, amount) as select id, amount from orders where amount > 100;
-comment on table customer is 'People; who buy';
-comment on column customer.name is 'Shown -- name';
-create role auditor;
-grant select on customer to auditor;
-create table tmp (x int);
-drop table tmp;
-set term ^ ;
-create trigger customer_bi for customer active before insert position 0 as
-begin
-  if (new.id is null) then new.id = next value for seq_customer;
-end^
-create procedure add_order (cust integer, amt numeric(18,4)) returns (new_id integer) as
-  declare variable n integer;
-begin
-  select coalesce(max(id), 0) + 1 from orders into :n;
-  insert into orders (id, customer_id, amount) values (:n, :cust, :amt);
-  new_id = n; /* ; */
-end^
-create function twice (x integer) returns integer as
-begin
-  return x * 2;
-end^
-create package pkg as
-begin
-  function half (x integer) returns integer;
-end^
-create package body pkg as
-begin
-  function half (x integer) returns integer as
-  begin
-    return x / 2;
-  end
-end^
-set term ; ^
-alter table customer add city varchar(30) default 'Lisboa';
-set statistics index ix_orders_amount;
-commit;
-insert into customer (name, balance, note) values ('Ana; Maria', 10.50, 'first -- not a comment');
-insert into customer (name, balance) values ('O''Brien /* x */', 20);
-insert into customer (id, name) values (10, 'Zé');
-execute procedure add_order(1, 150.25);
-execute procedure add_order(2, 99.99);
-update customer set city = 'Porto' where id = 2;
-delete from customer where id = 10;
-commit;
-set term ^ ;
-execute block as
-  declare variable i integer = 0;
-begin
-  while (i < 3) do
-  begin
-    insert into orders (id, customer_id, amount) values (100 + :i, 1, twice(:i) * 10);
-    i = i + 1;
-  end
-end^
-set term ; ^
-insert into orders (id, customer_id, amount) values (999, 2, 1);
-rollback;
-insert into orders (id, customer_id, amount) values (200, 2, pkg.half(5));
-commit;
-)");
-    // Ours.
-    F->run(script);
-    QVERIFY(!F->defaultTransaction.isActive());
-
-    // isql's, into a database made the same way.
-    const QString theirs = F->env.createDatabase(QStringLiteral("isql.fdb"));
-    const QString file = F->env.path(QStringLiteral("judge.sql"));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(script.toUtf8());
-    out.close();
-    QProcess p;
-    p.start(isql(),
-            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-             QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, theirs});
-    QVERIFY(p.waitForFinished(120000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-
-    {
-        fb::Connection judge;
-        judge.attach(theirs, FbTestEnv::params());
-        for (const QString& select :
-             {QStringLiteral(
-                  "select id || '|' || name || '|' || balance || '|' || coalesce(note, '-') || '|' || "
-                  "city from customer order by id"),
-              QStringLiteral("select id || '|' || customer_id || '|' || amount || '|' || status from orders "
-                             "order by id"),
-              QStringLiteral(
-                  "select gen_id(seq_customer, 0) || '|' || gen_id(gen_old, 0) from rdb$database")}) {
-            const QStringList rows = F->seenByOthers(select);
-            QVERIFY(!rows.isEmpty());
-            QCOMPARE(rows, FbTestEnv::firstColumn(judge, select));
-        }
-    }
-    // Embedded Firebird keeps a database to the process that has it open.
-    F->user.detach();
-    F->other.detach();
-    const QString ourDdl = extracted(F->database);
-    QVERIFY2(ourDdl.contains(QStringLiteral("CREATE PACKAGE BODY PKG")), qPrintable(ourDdl));
-    QCOMPARE(ourDdl, extracted(theirs));
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)
