@@ -10,6 +10,7 @@
 #include "EditorsController.h"
 #include "ExecController.h"
 #include "MetadataController.h"
+#include "ResultExports.h"
 #include "TransactionController.h"
 #include "ScriptsController.h"
 #include "StatementRunner.h"
@@ -72,6 +73,7 @@ TAppMain::~TAppMain()
     delete FSearch;
     delete FScripts;
     delete FEditors;
+    delete FExports;
     delete FExec;
     delete FMetadata;
     delete FCatalog;

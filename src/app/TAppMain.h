@@ -14,6 +14,7 @@ class PasswordProtector;
 class ProfilesController;
 class SearchController;
 class ScriptsController;
+class ResultExports;
 class Prompt;
 class SettingsStore;
 class TDm;
@@ -37,6 +38,7 @@ public:
     EditorsController& editors() { return *FEditors; }
     SearchController& search() { return *FSearch; }
     ScriptsController& scripts() { return *FScripts; }
+    ResultExports& exports() { return *FExports; }
     const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
@@ -65,6 +67,7 @@ private:
     void wireCatalog();
     void wireMetadata();
     void wireExec();
+    void wireResults();
     void wireEditors();
     void wireSearch();
     void wireScripts();
@@ -84,6 +87,7 @@ private:
     EditorsController* FEditors = nullptr;
     SearchController* FSearch = nullptr;
     ScriptsController* FScripts = nullptr;
+    ResultExports* FExports = nullptr;
 
     int FFormSelectCount = 0;
     QString FFileSelect;

@@ -11,6 +11,7 @@
 #include "ProfilesController.h"
 #include "ScriptRunner.h"
 #include "SearchController.h"
+#include "ResultExports.h"
 #include "ResultWindows.h"
 #include "ScriptsController.h"
 #include "StatementRunner.h"
@@ -31,6 +32,7 @@ void TAppMain::wireSubsystems()
     wireCatalog();
     wireMetadata();
     wireExec();
+    wireResults();
     wireEditors();
     wireSearch();
     wireScripts();
@@ -161,6 +163,17 @@ void TAppMain::wireExec()
     });
 }
 
+void TAppMain::wireResults()
+{
+    // The export buttons of every result window; the other toolbar hooks are left as set.
+    FExports = new ResultExports(*FDm, FPrompt, this, this);
+    TfrmSelect::Hooks hooks = FExec->results().windowHooks();
+    hooks.BtnCSVClick = [this](TfrmSelect& form) { FExports->BtnCSVClick(form); };
+    hooks.BtnToExcelClick = [this](TfrmSelect& form) { FExports->BtnToExcelClick(form); };
+    hooks.BtnToOpenClick = [this](TfrmSelect& form) { FExports->BtnToOpenClick(form); };
+    FExec->results().setWindowHooks(hooks);
+}
+
 void TAppMain::wireEditors()
 {
     EditorsView view;
@@ -218,8 +231,8 @@ void TAppMain::wireScripts()
     view.mExport = FUi.ActionExportAll;
     FScripts = new ScriptsController(*FDm, FPrompt, FExec->results(), view,
                                      [this] { FExec->transactions().SetButtonState(); }, this);
-    // The buttons of every result window, now and to come.
-    TfrmSelect::Hooks hooks;
+    // The buttons of every result window, now and to come; the export buttons stay as set.
+    TfrmSelect::Hooks hooks = FExec->results().windowHooks();
     hooks.BtnInsertClick = [this](TfrmSelect& w) { FScripts->BtnInsertClick(w); };
     hooks.BtnUpdateClick = [this](TfrmSelect& w) { FScripts->BtnUpdateClick(w); };
     FExec->results().setWindowHooks(hooks);

@@ -42,6 +42,7 @@ public:
 
     // Handlers for the generator and export buttons of every window, now and to come.
     void setWindowHooks(TfrmSelect::Hooks hooks);
+    const TfrmSelect::Hooks& windowHooks() const { return FHooks; }
 
 private:
     TDm& FDm;

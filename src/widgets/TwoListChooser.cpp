@@ -81,9 +81,9 @@ TwoListChooser::TwoListChooser(const QString& title, const QStringList& availabl
         buttonColumn->addWidget(button);
     buttonColumn->addStretch();
 
-    auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(okCancel, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(okCancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     FAvailableCaption->setBuddy(FAvailable);
@@ -93,9 +93,25 @@ TwoListChooser::TwoListChooser(const QString& title, const QStringList& availabl
     grid->addWidget(FAvailable, 1, 0);
     grid->addLayout(buttonColumn, 1, 1);
     grid->addWidget(FChosen, 1, 2);
-    grid->addWidget(okCancel, 2, 0, 1, 3);
+    grid->addWidget(FButtons, 2, 0, 1, 3);
 
     updateButtons();
+}
+
+void TwoListChooser::setButtonTexts(const QString& ok, const QString& cancel)
+{
+    okButton()->setText(ok);
+    cancelButton()->setText(cancel);
+}
+
+QPushButton* TwoListChooser::okButton() const
+{
+    return FButtons->button(QDialogButtonBox::Ok);
+}
+
+QPushButton* TwoListChooser::cancelButton() const
+{
+    return FButtons->button(QDialogButtonBox::Cancel);
 }
 
 void TwoListChooser::setListCaptions(const QString& available, const QString& chosen)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -22,6 +23,8 @@ public:
 
     // Captions above the two lists (by default "Available:" and "Chosen:").
     void setListCaptions(const QString& available, const QString& chosen);
+    // Texts of the OK and Cancel buttons.
+    void setButtonTexts(const QString& ok, const QString& cancel);
 
     QStringList availableItems() const;
     QStringList chosenItems() const;
@@ -32,6 +35,8 @@ public:
     QPushButton* addAllButton() const { return FAddAll; }
     QPushButton* removeButton() const { return FRemove; }
     QPushButton* removeAllButton() const { return FRemoveAll; }
+    QPushButton* okButton() const;
+    QPushButton* cancelButton() const;
 
 private:
     void moveSelected(QListWidget* from, QListWidget* to);
@@ -43,6 +48,7 @@ private:
     QListWidget* FChosen;
     QLabel* FAvailableCaption;
     QLabel* FChosenCaption;
+    QDialogButtonBox* FButtons = nullptr;
     QPushButton* FAdd;
     QPushButton* FAddAll;
     QPushButton* FRemove;

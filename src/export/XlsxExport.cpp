@@ -1,0 +1,184 @@
+#include "XlsxExport.h"
+
+#include "ExportValues.h"
+#include "RowSource.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using ExportValues::SheetCell;
+
+constexpr int MaxWidthChars = 80;
+
+// Width in characters of the widest line of a text.
+int textWidth(const QString& text)
+{
+    int widest = 0;
+    int current = 0;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            widest = std::max(widest, current);
+            current = 0;
+        } else {
+            ++current;
+        }
+    }
+    return std::max(widest, current);
+}
+
+class Book
+{
+public:
+    explicit Book(const QString& file)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        FBook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+        if (!FBook)
+            throw ExportError(PendingFile::cannotWrite(file, QStringLiteral("the spreadsheet writer refused it")));
+    }
+    ~Book()
+    {
+        if (FBook)
+            lxw_workbook_free(FBook);
+    }
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    lxw_workbook* get() const { return FBook; }
+    void close(const QString& target)
+    {
+        const lxw_error error = workbook_close(FBook);
+        FBook = nullptr; // closing frees it, also on failure
+        if (error != LXW_NO_ERROR)
+            throw ExportError(PendingFile::cannotWrite(target, QString::fromUtf8(lxw_strerror(error))));
+    }
+
+private:
+    lxw_workbook* FBook = nullptr;
+};
+
+lxw_format* numberFormat(lxw_workbook* book, const char* pattern)
+{
+    lxw_format* format = workbook_add_format(book);
+    format_set_num_format(format, pattern);
+    return format;
+}
+
+void check(lxw_error error, const QString& target)
+{
+    if (error != LXW_NO_ERROR)
+        throw ExportError(PendingFile::cannotWrite(target, QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace
+
+QString cutForCell(const QString& text)
+{
+    if (text.size() <= SheetCellChars)
+        return text;
+    const QString note = QStringLiteral(" [... cut: %1 characters in all]").arg(text.size());
+    qsizetype keep = SheetCellChars - note.size();
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + note;
+}
+
+ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProgress& progress,
+                        const XlsxOptions& options)
+{
+    PendingFile pending(path);
+    Book book(pending.tempPath());
+    lxw_format* bold = workbook_add_format(book.get());
+    format_set_bold(bold);
+    lxw_format* dateFormat = numberFormat(book.get(), "yyyy-mm-dd");
+    lxw_format* timeFormat = numberFormat(book.get(), "hh:mm:ss.000");
+    lxw_format* stampFormat = numberFormat(book.get(), "yyyy-mm-dd hh:mm:ss.000");
+
+    const QStringList labels = source.labels();
+    const int columns = int(source.columns().size());
+    std::vector<int> widths(size_t(columns), 0);
+    std::vector<lxw_worksheet*> sheets;
+
+    auto addSheet = [&] {
+        const QByteArray name = QStringLiteral("Planilha%1").arg(sheets.size() + 1).toUtf8();
+        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), name.constData());
+        if (!sheet)
+            throw ExportError(PendingFile::cannotWrite(path, QStringLiteral("no sheet could be added")));
+        sheets.push_back(sheet);
+        for (int c = 0; c < columns; ++c) {
+            const QString& label = labels.at(c);
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), label.toUtf8().constData(), bold), path);
+            widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(label) + 1);
+        }
+        return sheet;
+    };
+
+    lxw_worksheet* sheet = addSheet();
+    qint64 row = 1;
+    qint64 rows = 0;
+    while (source.next()) {
+        if (row >= options.rowsPerSheet) {
+            sheet = addSheet();
+            row = 1;
+        }
+        const lxw_row_t r = lxw_row_t(row);
+        for (int c = 0; c < columns; ++c) {
+            const fb::Value value = source.value(c);
+            const SheetCell cell = ExportValues::xlsxCell(value);
+            const lxw_col_t col = lxw_col_t(c);
+            int width = 0;
+            switch (cell.type) {
+            case SheetCell::Type::Empty:
+                break;
+            case SheetCell::Type::Number:
+                check(worksheet_write_number(sheet, r, col, cell.number, nullptr), path);
+                width = int(value.toString().size());
+                break;
+            case SheetCell::Type::Text: {
+                const QString text = cutForCell(cell.text);
+                check(worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr), path);
+                width = textWidth(text);
+                break;
+            }
+            case SheetCell::Type::Boolean:
+                check(worksheet_write_boolean(sheet, r, col, cell.flag, nullptr), path);
+                width = 5;
+                break;
+            case SheetCell::Type::Date:
+                check(worksheet_write_number(sheet, r, col, cell.number, dateFormat), path);
+                width = 10;
+                break;
+            case SheetCell::Type::Time:
+                check(worksheet_write_number(sheet, r, col, cell.number, timeFormat), path);
+                width = 12;
+                break;
+            case SheetCell::Type::DateTime:
+                check(worksheet_write_number(sheet, r, col, cell.number, stampFormat), path);
+                width = 23;
+                break;
+            }
+            widths[size_t(c)] = std::max(widths[size_t(c)], width);
+        }
+        ++row;
+        ++rows;
+        if (progress && rows % ExportProgressStep == 0 && !progress(rows))
+            return ExportResult::Cancelled;
+    }
+    for (lxw_worksheet* s : sheets) {
+        for (int c = 0; c < columns; ++c) {
+            const double width = std::min(widths[size_t(c)], MaxWidthChars) + 2;
+            check(worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), width, nullptr), path);
+        }
+    }
+    book.close(path);
+    pending.commit();
+    if (progress)
+        progress(rows);
+    return ExportResult::Written;
+}

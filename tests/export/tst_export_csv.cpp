@@ -1,0 +1,252 @@
+// CSV export of result windows against embedded Firebird: the chooser, the file format,
+// cancelling, failures, and streaming of results not yet fetched.
+#include "ExecFixture.h"
+#include "ExportCommon.h"
+#include "ExportTestSupport.h"
+#include "ResultExports.h"
+#include "ResultQuery.h"
+#include "ResultWindows.h"
+#include "StatementRunner.h"
+#include "TfrmSelect.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QString Select = QStringLiteral("select A, B, C, D, F, G, H from E;");
+
+// 10,000 rows numbered from 0, more than a window fetches at first.
+const QString Numbers = QStringLiteral(
+    "with recursive d(n) as (select 0 from rdb$database union all select n + 1 from d where n < 9) "
+    "select a.n * 1000 + b.n * 100 + c.n * 10 + e.n as N, 'row ' || (a.n * 1000 + b.n * 100 + c.n * 10 + e.n) "
+    "as T from d a, d b, d c, d e order by 1");
+
+} // namespace
+
+class TestExportCsv : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ExecFixture> F;
+    std::unique_ptr<ResultExports> FExports;
+
+    TfrmSelect* run(const QString& sql)
+    {
+        F->runner().ExecSQL(sql);
+        return F->window(1);
+    }
+    QString target(const QString& name = QStringLiteral("out.csv")) { return F->env.path(name); }
+
+private slots:
+    void init();
+    void cleanup();
+    void csv_data();
+    void csv();
+    void offeredColumnsAndCaptions();
+    void noQueryToExport();
+    void unwritablePathGivesClearError();
+    void failureMidwayKeepsExistingFile();
+    void resultNotYetFetchedIsStreamed();
+    void editableCopyIsExported();
+};
+
+void TestExportCsv::init()
+{
+    F = std::make_unique<ExecFixture>();
+    EXEC_FIXTURE_SET_UP(*F, {QStringLiteral("create table E (A varchar(40), B integer, C date, "
+                                            "D blob sub_type text, F boolean, G numeric(18,6), H numeric(18,4), "
+                                            "ID integer not null primary key)")});
+    FExports = std::make_unique<ResultExports>(*F->dm, F->prompt, F->mainWindow.get());
+}
+
+void TestExportCsv::cleanup()
+{
+    FExports.reset();
+    F.reset();
+}
+
+void TestExportCsv::csv_data()
+{
+    QTest::addColumn<QStringList>("rows"); // VALUES lists for E
+    QTest::addColumn<QStringList>("pick");
+    QTest::addColumn<bool>("exportPressed");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QByteArray>("expected"); // empty: no file at all
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList abc{"A", "B", "C"};
+    QTest::newRow("no rows: only the header") << QStringList{} << abc << true << true << QByteArray("A|B|C\r\n")
+                                               << QStringList{};
+    QTest::newRow("bar inside a value is quoted")
+        << QStringList{"('a|b', 1, '2024-01-02', null, null, null, null, 1)"} << abc << true << true
+        << QByteArray("A|B|C\r\n\"a|b\"|1|2024-01-02\r\n") << QStringList{};
+    QTest::newRow("quotes are doubled")
+        << QStringList{"('say \"hi\"', 2, null, null, null, null, null, 1)"} << QStringList{"A", "B"} << true << true
+        << QByteArray("A|B\r\n\"say \"\"hi\"\"\"|2\r\n") << QStringList{};
+    QTest::newRow("line breaks are quoted")
+        << QStringList{"('l1' || ascii_char(10) || 'l2', 3, null, null, null, null, null, 1)",
+                       "('x' || ascii_char(13) || ascii_char(10) || 'y', 4, null, null, null, null, null, 2)"}
+        << QStringList{"A", "B"} << true << true << QByteArray("A|B\r\n\"l1\nl2\"|3\r\n\"x\r\ny\"|4\r\n")
+        << QStringList{};
+    QTest::newRow("chosen C, A: result order A|C")
+        << QStringList{"('plain', 5, '2024-01-02', null, null, null, 12.5, 1)"} << QStringList{"C", "A"} << true
+        << true << QByteArray("A|C\r\nplain|2024-01-02\r\n") << QStringList{};
+    QTest::newRow("null date is an empty field; exact decimals kept")
+        << QStringList{"('x', null, null, null, null, null, -0.0100, 1)"} << QStringList{"A", "C", "H", "B"} << true
+        << true << QByteArray("A|B|C|H\r\nx|||-0.0100\r\n") << QStringList{};
+    QTest::newRow("cancel in the chooser") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << abc << false
+                                           << true << QByteArray() << QStringList{};
+    QTest::newRow("cancel in the save dialog") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << abc
+                                               << true << false << QByteArray() << QStringList{};
+    QTest::newRow("nothing chosen") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << QStringList{}
+                                    << true << true << QByteArray()
+                                    << QStringList{"Selecione pelo menos um campo para exportação."};
+}
+
+void TestExportCsv::csv()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, pick);
+    QFETCH(bool, exportPressed);
+    QFETCH(bool, saved);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, messages);
+
+    QStringList inserts;
+    for (const QString& values : rows)
+        inserts << QStringLiteral("insert into E values ") + values;
+    F->commitOther(inserts);
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver(pick, exportPressed));
+    const QString path = target();
+    F->prompt.expectFile(saved ? path : QString());
+    FExports->BtnCSVClick(*w);
+
+    QCOMPARE(chooser.chosen, pick);
+    QCOMPARE(QFile::exists(path), !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(fileBytes(path), expected);
+    QStringList shown;
+    bool asked = false;
+    for (const ScriptedPrompt::Call& call : F->prompt.calls()) {
+        if (call.kind == ScriptedPrompt::Kind::Information)
+            shown << call.text;
+        if (call.kind == ScriptedPrompt::Kind::SaveFile) {
+            asked = true;
+            // The table's name is offered as the file name.
+            QCOMPARE(QFileInfo(call.details).fileName(), QStringLiteral("E.csv"));
+        }
+    }
+    QCOMPARE(shown, messages);
+    QCOMPARE(asked, exportPressed && !pick.isEmpty());
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExportCsv::offeredColumnsAndCaptions()
+{
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({}, false));
+    FExports->BtnCSVClick(*w);
+    // The BLOB, the BOOLEAN and the NUMERIC with six decimals are not offered.
+    QCOMPARE(chooser.offered, (QStringList{"A", "B", "C", "H"}));
+    QCOMPARE(chooser.captions, (QStringList{"Exportação de dados", "Campos disponíveis", "Campos selecionados",
+                                            "Exportar", "Cancelar"}));
+}
+
+void TestExportCsv::noQueryToExport()
+{
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+    w->closeQuery();
+    FExports->BtnCSVClick(*w);
+    QCOMPARE(F->prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Information});
+    QCOMPARE(F->prompt.calls().at(0).text, QStringLiteral("No query is actived to export."));
+}
+
+void TestExportCsv::unwritablePathGivesClearError()
+{
+    F->commitOther({QStringLiteral("insert into E values ('x', 1, null, null, null, null, null, 1)")});
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+    // A folder no one can create files in, even the superuser.
+    const QString path = QStringLiteral("/proc/tarnwick-export.csv");
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"A"}, true));
+    F->prompt.expectFile(path);
+    try {
+        FExports->BtnCSVClick(*w);
+        QFAIL("no error for an unwritable path");
+    } catch (const ExportError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Cannot write the file \"%1\": ").arg(path)),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestExportCsv::failureMidwayKeepsExistingFile()
+{
+    const QString path = target();
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content\r\n");
+    }
+    // The 5001st row divides by zero, long after the first rows were shown and written.
+    TfrmSelect* w = run(QStringLiteral("select N, 10 / (N - 5000) as Q from (") + Numbers + QStringLiteral(");"));
+    QVERIFY(w);
+    QVERIFY(!w->Query()->atEnd());
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"N", "Q"}, true));
+    F->prompt.expectFile(path);
+    QVERIFY_THROWS_EXCEPTION(std::exception, FExports->BtnCSVClick(*w));
+    QCOMPARE(fileBytes(path), QByteArray("old content\r\n"));
+    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExportCsv::resultNotYetFetchedIsStreamed()
+{
+    TfrmSelect* w = run(QStringLiteral("select N, T from (") + Numbers + QStringLiteral(");"));
+    QVERIFY(w);
+    const int shown = w->Query()->rowCount();
+    QVERIFY(shown < 10000);
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"T", "N"}, true));
+    const QString path = target();
+    F->prompt.expectFile(path);
+    FExports->BtnCSVClick(*w);
+
+    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    QCOMPARE(lines.size(), 10002); // header, 10,000 rows, nothing after the last line end
+    QCOMPARE(lines.first(), QByteArray("N|T\r"));
+    QCOMPARE(lines.at(1), QByteArray("0|row 0\r"));
+    QCOMPARE(lines.at(10000), QByteArray("9999|row 9999\r"));
+    QCOMPARE(lines.last(), QByteArray());
+    // The window still holds only what it showed.
+    QCOMPARE(w->Query()->rowCount(), shown);
+}
+
+void TestExportCsv::editableCopyIsExported()
+{
+    F->commitOther({QStringLiteral("insert into E values ('first', 1, null, null, null, null, null, 1)")});
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+    w->BtnAllowModifyClick();
+    QVERIFY(w->isEditMode());
+    // Committed after the copy was read: a new run of the query would see it, the copy does not.
+    F->commitOther({QStringLiteral("insert into E values ('later', 2, null, null, null, null, null, 2)")});
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"A", "B"}, true));
+    F->prompt.expectFile(target());
+    FExports->BtnCSVClick(*w);
+    QCOMPARE(fileBytes(target()), QByteArray("A|B\r\nfirst|1\r\n"));
+}
+
+QTEST_MAIN(TestExportCsv)
+#include "tst_export_csv.moc"
