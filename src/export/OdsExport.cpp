@@ -417,7 +417,8 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
                   "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"" +
                   QByteArray::number(cm, 'f', 2) + "cm\" style:use-optimal-column-width=\"true\"/></style:style>\n";
     }
-    prefix += "</office:automatic-styles>\n<office:body>\n<office:spreadsheet>\n<table:table table:name=\"Planilha1\">\n";
+    // Readers take the first child of the body as the spreadsheet: no blank between them.
+    prefix += "</office:automatic-styles>\n<office:body><office:spreadsheet><table:table table:name=\"Planilha1\">\n";
     for (int c = 0; c < columns; ++c)
         prefix += "<table:table-column table:style-name=\"co" + QByteArray::number(c + 1) + "\"/>\n";
 
