@@ -53,9 +53,10 @@ const QStringList& characterSets();
 // The default password of new profiles ("DefaultPassword" of the settings root).
 QString defaultPassword(SettingsStore& store);
 
-// Installs the table's rules: defaults of a new profile (its id the next free number), the connection string, the
-// refusal to post an empty name (onEmptyName is called first, e.g. to focus the name box)
-// and to delete the disconnected entry.
+// Installs the table's rules: defaults of a new profile (its id the next free number, so it
+// can be moved at once), the connection string, the refusal to post an empty name
+// (onEmptyName is called first, e.g. to focus the name box) and to delete the disconnected
+// entry.
 void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn,
                  std::function<void()> onEmptyName = {});
 

@@ -124,7 +124,8 @@ private slots:
             });
         TAppMain w(*FStore, prompt, sameCase ? FDbA : FDbA.toLower());
         QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
-        QCOMPARE(prompt.kinds(), sameCase ? QList<ScriptedPrompt::Kind>{} : QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Modal});
+        using Kinds = QList<ScriptedPrompt::Kind>;
+        QCOMPARE(prompt.kinds(), sameCase ? Kinds{} : Kinds{ScriptedPrompt::Kind::Modal});
         QCOMPARE(shownDatabase, sameCase ? QString() : FDbA.toLower());
         QVERIFY(w.dm().isConnected());
         const QString connected = sameCase ? QStringLiteral("Alpha") : QStringLiteral("Stored");
@@ -139,7 +140,8 @@ private slots:
         for (int run = 0; run < 3; ++run) {
             ScriptedPrompt prompt;
             TAppMain w(*FStore, prompt, run == 2 ? FDbB : QString());
-            QVERIFY2(prompt.calls().isEmpty(), qPrintable(QStringLiteral("run %1: ").arg(run) + prompt.describe(prompt.calls())));
+            QVERIFY2(prompt.calls().isEmpty(),
+                     qPrintable(QStringLiteral("run %1: ").arg(run) + prompt.describe(prompt.calls())));
             QVERIFY(w.dm().isConnected());
             QCOMPARE(w.ui().LabelDBName->text(), run == 2 ? QStringLiteral("Stored") : QStringLiteral("Alpha"));
             QCOMPARE(w.ui().LabelDBString->text(), run == 2 ? FDbB : FDbA);
@@ -266,7 +268,8 @@ private slots:
             c.attach(db, FbTestEnv::params());
             FbTestEnv::run(c, {QStringLiteral("CREATE TABLE \"ЦЕНЫ\" (ID INTEGER)")});
         }
-        storeProfiles(QString(), {{QStringLiteral("First"), FDbA}, {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
+        storeProfiles(QString(),
+                      {{QStringLiteral("First"), FDbA}, {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
         ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
         QAction* broken = w.ui().PopupDB->actions().last();
