@@ -1,6 +1,7 @@
 #include "TAppMain.h"
 
 #include "CommandLine.h"
+#include "FbError.h"
 #include "MainWindowValues.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
@@ -19,6 +20,7 @@
 #include "SettingsStore.h"
 #include "TDm.h"
 #include "TableNames.h"
+#include "TarnwickApplication.h"
 #include "TfrmAbout.h"
 #include "WindowPlacement.h"
 
@@ -69,6 +71,8 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
 
 TAppMain::~TAppMain()
 {
+    if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
+        app->setFailureFilter({});
     // The controllers hold the data module; they go first, before the members do.
     delete FSearch;
     delete FScripts;
@@ -147,14 +151,28 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FEditors->LoadScript();
     FEditors->LoadSpeedBarSql();
     FEditors->LoadSpeedBarScript();
-    {
-        // The remembered table is shown once, below, not the list's first one before it.
-        FCatalog->holdStructure(true);
-        const auto release = qScopeGuard([this] { FCatalog->holdStructure(false); });
-        interpretArgument(firstArgument);
+    // The window is made before the event loop runs, so no handler above would catch a
+    // failure here: it is shown in the same box, and the window starts disconnected.
+    try {
+        {
+            // The remembered table is shown once, below, not the list's first one before it.
+            FCatalog->holdStructure(true);
+            const auto release = qScopeGuard([this] { FCatalog->holdStructure(false); });
+            interpretArgument(firstArgument);
+        }
+        if (FDm->isConnected())
+            FCatalog->restoreSelection(FRememberedTable, FRememberedTopIndex);
+    } catch (const std::exception& e) {
+        if (!FProfiles->connectionLost(e)) {
+            const auto* error = dynamic_cast<const fb::Error*>(&e);
+            FPrompt.error(error ? error->message() : QString::fromUtf8(e.what()), QString());
+            try {
+                FProfiles->DisconnectDB();
+            } catch (const std::exception&) {
+                // Whatever is left of the connection is closed with the data module.
+            }
+        }
     }
-    if (FDm->isConnected())
-        FCatalog->restoreSelection(FRememberedTable, FRememberedTopIndex);
 }
 
 int TAppMain::leftPanelWidth() const
@@ -179,7 +197,7 @@ void TAppMain::interpretArgument(const QString& argument)
         FExec->runner().ExecSQL(argument);
         break;
     case ArgumentKind::DatabaseFile: {
-        const QString profile = FProfiles->profileForDatabase(argument.toLower());
+        const QString profile = FProfiles->profileForDatabase(argument);
         if (!profile.isEmpty()) {
             FProfiles->ConnectDB(profile);
             break;

@@ -15,6 +15,7 @@
 #include "ResultWindows.h"
 #include "ScriptsController.h"
 #include "StatementRunner.h"
+#include "TarnwickApplication.h"
 #include "TDm.h"
 #include "TransactionController.h"
 
@@ -49,6 +50,10 @@ void TAppMain::wireSubsystems()
         FCatalog->UpdateTables();
     };
     FProfiles->setHooks(hooks);
+    FExec->setConnectionLost([this](const std::exception& e) { return FProfiles->connectionLost(e); });
+    // Failures that reach the application's handler are looked at first too.
+    if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
+        app->setFailureFilter([this](const std::exception& e) { return FProfiles->connectionLost(e); });
 }
 
 void TAppMain::wireProfiles()
@@ -139,7 +144,10 @@ void TAppMain::wireExec()
     view.ActionExecute = FUi.ActionExecute;
     view.ActionCommit = FUi.ActionCommit;
     view.ActionRollback = FUi.ActionRollback;
-    FExec = new ExecController(*FDm, FPrompt, view, [this] { return FProfiles->defaultDB(); }, this);
+    // While the link is lost nothing can run: the runner sees no profile in use.
+    FExec = new ExecController(
+        *FDm, FPrompt, view,
+        [this] { return FProfiles->isConnectionLost() ? QString() : FProfiles->defaultDB(); }, this);
     FExec->connectActions();
     // Execute on the "Script" tab; the script's own COMMIT and ROLLBACK are the commands'.
     RunnerHooks runnerHooks = FExec->runner().hooks();

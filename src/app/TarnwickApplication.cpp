@@ -70,9 +70,11 @@ bool TarnwickApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const fb::Error& e) {
-        reportException(e.message(), QString());
+        if (!FFailureFilter || !FFailureFilter(e))
+            reportException(e.message(), QString());
     } catch (const std::exception& e) {
-        reportException(QString::fromUtf8(e.what()), QString());
+        if (!FFailureFilter || !FFailureFilter(e))
+            reportException(QString::fromUtf8(e.what()), QString());
     }
     return false;
 }

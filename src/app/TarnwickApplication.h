@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
+#include <functional>
 
 class Prompt;
 class QSocketNotifier;
@@ -15,6 +17,8 @@ public:
     ~TarnwickApplication() override;
 
     void setPrompt(Prompt* prompt) { FPrompt = prompt; }
+    // Sees every failure before the box; true: it was dealt with (the user has been told).
+    void setFailureFilter(std::function<bool(const std::exception&)> filter) { FFailureFilter = std::move(filter); }
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Safe from any thread, including the database client's signal thread.
@@ -30,6 +34,7 @@ private:
     void readSignal();
 
     Prompt* FPrompt = nullptr;
+    std::function<bool(const std::exception&)> FFailureFilter;
     QSocketNotifier* FSignalNotifier = nullptr;
     bool FTerminationSent = false;
 };

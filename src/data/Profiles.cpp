@@ -107,7 +107,7 @@ Record decodeRecord(const QString& text, bool* older)
     r.type = slot(text, l.type);
     r.server = slot(text, l.server);
     r.protocol = slot(text, l.protocol);
-    r.database = slot(text, l.database).toLower();
+    r.database = slot(text, l.database);
     r.userName = slot(text, l.userName);
     r.passwordSlot = slot(text, l.password);
     r.characterSet = slot(text, l.characterSet);
@@ -180,6 +180,15 @@ QString defaultPassword(SettingsStore& store)
 void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, std::function<void()> onEmptyName)
 {
     table.OnNewRecord = [defaultPasswordFn](TMemTable& t) {
+        // A number at once, after every other, so a new profile can be moved before a save.
+        const int idField = t.fieldIndex(QStringLiteral("id"));
+        int next = 0;
+        for (int row = 0; row < t.recordCount(); ++row) {
+            const QVariant id = t.valueAt(row, idField);
+            if (!id.isNull())
+                next = qMax(next, id.toInt() + 1);
+        }
+        t.setValue(QStringLiteral("id"), next);
         t.setValue(QStringLiteral("DbName"), QStringLiteral("Untiteled"));
         t.setValue(QStringLiteral("DbType"), QStringLiteral("L"));
         t.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
@@ -205,7 +214,7 @@ void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, s
 
 bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& table)
 {
-    bool olderMet = false;
+    bool rewrite = false;
     table.disableControls();
     table.emptyTable();
     SettingsHandle reg(store);
@@ -214,7 +223,8 @@ bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& t
             break;
         bool older = false;
         const Record r = decodeRecord(reg.readString(QStringLiteral("DB")), &older);
-        olderMet = olderMet || older;
+        // An older record, or a password still in plain text, is stored again at once.
+        rewrite = rewrite || older || !r.passwordSlot.isEmpty();
         QString password = r.passwordSlot;
         if (reg.valueExists(QStringLiteral("Password"))) {
             // A value this user and machine cannot turn back counts as no password.
@@ -235,18 +245,21 @@ bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& t
         reg.closeKey();
     }
     table.enableControls();
-    return olderMet;
+    return rewrite;
 }
 
 void save(SettingsStore& store, const PasswordProtector& protector, TMemTable& table)
 {
-    SettingsHandle reg(store);
-    reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-    reg.deleteKey(QStringLiteral("Databases"));
-    reg.closeKey();
+    // Everything that can fail (protecting a password) is done before the store is touched:
+    // the stored list is replaced whole or not at all.
+    struct Entry
+    {
+        QString record;
+        QString password; // protected form; empty when none
+    };
+    QList<Entry> entries;
     table.first();
-    for (int n = 0; !table.eof(); ++n) {
-        reg.openKey(kDatabasesKey + keyName(n), true);
+    while (!table.eof() && !table.isEmpty()) {
         Record r;
         r.id = table.isNull(QStringLiteral("id")) ? QString() : table.asString(QStringLiteral("id"));
         r.name = table.asString(QStringLiteral("DbName"));
@@ -256,12 +269,27 @@ void save(SettingsStore& store, const PasswordProtector& protector, TMemTable& t
         r.database = table.asString(QStringLiteral("DbDatabase"));
         r.userName = table.asString(QStringLiteral("DbUserName"));
         r.characterSet = table.asString(QStringLiteral("DbCharacterSet"));
-        reg.writeString(QStringLiteral("DB"), encodeRecord(r));
         const QString password = table.asString(QStringLiteral("DbPassword"));
-        if (!password.isEmpty())
-            reg.writeString(QStringLiteral("Password"), protector.encrypt(password));
-        reg.closeKey();
+        // A profile without a database reaches nothing: it is not stored (such as the blank
+        // one the manager shows when nothing is in use).
+        if (r.database.isEmpty()) {
+            table.next();
+            continue;
+        }
+        entries.append({encodeRecord(r), password.isEmpty() ? QString() : protector.encrypt(password)});
         table.next();
+    }
+
+    SettingsHandle reg(store);
+    reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
+    reg.deleteKey(QStringLiteral("Databases"));
+    reg.closeKey();
+    for (int n = 0; n < entries.size(); ++n) {
+        reg.openKey(kDatabasesKey + keyName(n), true);
+        reg.writeString(QStringLiteral("DB"), entries.at(n).record);
+        if (!entries.at(n).password.isEmpty())
+            reg.writeString(QStringLiteral("Password"), entries.at(n).password);
+        reg.closeKey();
     }
     reg.flush();
 }

@@ -34,7 +34,7 @@ struct Record
 
 QString encodeRecord(const Record& r); // always RecordLength characters; password slot blank
 // Reads either form: exactly OlderRecordLength characters uses the older positions, any
-// other length the current ones. Slots are trimmed; the database path is lower-cased.
+// other length the current ones. Slots are trimmed; paths keep their case.
 Record decodeRecord(const QString& text, bool* older = nullptr);
 
 // The parameter lines a connection is opened with.
@@ -53,17 +53,20 @@ const QStringList& characterSets();
 // The default password of new profiles ("DefaultPassword" of the settings root).
 QString defaultPassword(SettingsStore& store);
 
-// Installs the table's rules: defaults of a new profile, the connection string, the
-// refusal to post an empty name (onEmptyName is called first, e.g. to focus the name box)
-// and to delete the disconnected entry.
+// Installs the table's rules: defaults of a new profile (its id the next free number, so it
+// can be moved at once), the connection string, the refusal to post an empty name
+// (onEmptyName is called first, e.g. to focus the name box) and to delete the disconnected
+// entry.
 void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn,
                  std::function<void()> onEmptyName = {});
 
 // Replaces the table's contents with the stored profiles. Returns true when an older
-// record was met, so the caller saves at once in the current form.
+// record or a password in plain text was met, so the caller saves at once.
 bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& table);
-// Rewrites the whole "Databases" subtree from the table, in list order. The cursor ends
-// past the last profile. Throws when the store cannot be written (nothing half-written).
+// Rewrites the whole "Databases" subtree from the table, in list order, leaving out
+// profiles without a database path. The cursor ends
+// past the last profile. Throws when a password cannot be protected or the store cannot be
+// written; the stored list is then left as it was.
 void save(SettingsStore& store, const PasswordProtector& protector, TMemTable& table);
 
 } // namespace Profiles

@@ -30,6 +30,13 @@ ExecController::~ExecController()
     delete FResults;
 }
 
+void ExecController::setConnectionLost(std::function<bool(const std::exception&)> lost)
+{
+    RunnerHooks hooks = FRunner->hooks();
+    hooks.connectionLost = std::move(lost);
+    FRunner->setHooks(hooks);
+}
+
 void ExecController::connectActions()
 {
     // An error of a command is shown by the application's handler once the action returns.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class Prompt;
@@ -31,6 +32,8 @@ public:
 
     // ActionExecute, ActionCommit and ActionRollback run their commands.
     void connectActions();
+    // Asked about every failure of a run; true stops the run (the link is gone).
+    void setConnectionLost(std::function<bool(const std::exception&)> lost);
 
 private:
     ExecView FView;

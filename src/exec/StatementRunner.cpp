@@ -156,10 +156,14 @@ void StatementRunner::ExecSQL(const QString& SQLText)
     FErrorCount = 0;
     MemoRealSQL->clear();
     MemoErros->clear();
-    for (const QString& statement : pieces.statements)
+    FLinkLost = false;
+    for (const QString& statement : pieces.statements) {
+        if (FLinkLost)
+            break;
         RunStatement(statement);
+    }
     // Sent as one statement, the rest would reach the server cut at the wrong places.
-    if (!pieces.unclosed.isEmpty())
+    if (!pieces.unclosed.isEmpty() && !FLinkLost)
         logError(pieces.unclosed,
                  QStringLiteral("Statement %1 holds a string literal, quoted name or comment that is not "
                                 "closed; it and everything after it were not sent.")
@@ -191,8 +195,15 @@ void StatementRunner::RunStatement(const QString& S)
 {
     const QLatin1String xml(".XML");
     // Outside the error trap: a transaction that cannot start ends the run.
-    if (!S.toUpper().contains(xml) && !FDm.IBTransaction.isActive())
-        FDm.IBTransaction.start();
+    if (!S.toUpper().contains(xml) && !FDm.IBTransaction.isActive()) {
+        try {
+            FDm.IBTransaction.start();
+        } catch (const std::exception& e) {
+            if (!linkLost(e))
+                throw;
+            return;
+        }
+    }
 
     QString statement = S;
     int window = 0;
@@ -229,10 +240,18 @@ void StatementRunner::RunStatement(const QString& S)
             FResults.OpenResultWindow(window, statement);
         }
     } catch (const std::exception& e) {
+        linkLost(e);
         logError(statement, errorText(e));
         if (window > 0)
             FResults.hideTab(window);
     }
+}
+
+bool StatementRunner::linkLost(const std::exception& e)
+{
+    if (FHooks.connectionLost && FHooks.connectionLost(e))
+        FLinkLost = true;
+    return FLinkLost;
 }
 
 void StatementRunner::logCommand(const QString& statement, const QString& plan, qint64 elapsed)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,9 @@ struct RunnerHooks
     std::function<QString()> defaultDB;   // the profile in use, empty when none
     std::function<void()> setButtonState; // after every run
     std::function<void()> executeScript;  // the Execute command on the "Script" tab
+    // Told of every failure; true when it meant the link to the server is gone: the run
+    // stops there (the user has been told).
+    std::function<bool(const std::exception&)> connectionLost;
 };
 
 // Runs the SQL editor's text: cuts it into statements, defines and substitutes the SET
@@ -74,6 +78,8 @@ private:
     void RunStatement(const QString& S);
     void logCommand(const QString& statement, const QString& plan, qint64 elapsed);
     void logError(const QString& statement, const QString& message);
+    // Asks the connectionLost hook; a loss stops the rest of the run.
+    bool linkLost(const std::exception& e);
     void showTab(QWidget* tab);
     void captionTab(QWidget* tab, int count, const QString& word);
     void setupPanes();
@@ -88,4 +94,5 @@ private:
     int FResultNumber = 1;
     int FCommandCount = 0;
     int FErrorCount = 0;
+    bool FLinkLost = false;
 };

@@ -23,6 +23,9 @@ public:
     const QList<qint64>& gdsCodes() const { return FGdsCodes; }
     bool hasGdsCode(qint64 code) const { return FGdsCodes.contains(code); }
     const QString& sqlState() const { return FSqlState; }
+    // The link to the server is gone (network read/write failure, connection shut down):
+    // nothing more can be done on this attachment.
+    bool isConnectionLoss() const;
 
     const char* what() const noexcept override { return FWhat.constData(); }
 

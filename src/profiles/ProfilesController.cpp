@@ -17,10 +17,21 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Tarnwick - FireBird Database Manager Tool");
+const QString kLost = QStringLiteral("connection lost");
 
 QString field(const TMemTable& t, const char* name)
 {
     return t.asString(QLatin1String(name));
+}
+
+// Makes current the first profile without a database; false when there is none.
+bool locateBlank(TMemTable& t)
+{
+    const int db = t.fieldIndex(QStringLiteral("DbDatabase"));
+    for (int row = 0; row < t.recordCount(); ++row)
+        if (t.valueAt(row, db).toString().isEmpty())
+            return t.moveTo(row);
+    return false;
 }
 
 } // namespace
@@ -80,7 +91,9 @@ void ProfilesController::PopupDBItemClick(const QString& caption)
 bool ProfilesController::OpenDatabaseManager(const QString& text)
 {
     TMemTable& t = FDm.cdsDatabases;
-    if (!t.locate(QStringLiteral("DbName"), text)) {
+    if (!t.locate(QStringLiteral("DbName"), text) && !(text.isEmpty() && locateBlank(t))) {
+        // With nothing in use this is a blank profile; saving passes over it (no database),
+        // and the next time the manager shows it again rather than another one.
         t.append();
         t.setValue(QStringLiteral("DbDatabase"), text);
     }
@@ -144,6 +157,7 @@ void ProfilesController::ConnectDB(const QString& db)
             FDm.IBDatabase.attach(field(t, "DataBaseName"), params);
             FLastDatabase = field(t, "DataBaseName");
             FLastParams = params;
+            FLastName = field(t, "DbName");
         } catch (const fb::Error& e) {
             // The fixed text stays; the server's words tell a missing file from a wrong password.
             FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
@@ -157,10 +171,17 @@ void ProfilesController::ConnectDB(const QString& db)
                 FHooks.readCatalog();
             FView.BtnExecute->setEnabled(true);
         } catch (const std::exception&) {
-            // A failed catalog read closes the connection without a message.
-            if (FDm.IBTransaction.isActive())
-                FDm.IBTransaction.rollback();
-            FDm.disconnect();
+            // A failed catalog read closes the connection without a message. The window then
+            // shows the first profile, unconnected: F5 has nothing to reconnect.
+            try {
+                if (FDm.IBTransaction.isActive())
+                    FDm.IBTransaction.rollback();
+            } catch (const fb::Error&) {
+                // Ended with the attachment below.
+            }
+            closeQuietly();
+            forgetLastConnection();
+            FView.ActionUpdate->setEnabled(false);
             t.first();
         }
     }
@@ -173,9 +194,19 @@ void ProfilesController::ConnectDB(const QString& db)
 
 bool ProfilesController::DisconnectDB()
 {
-    if (FDm.FCommitRollback && FHooks.applyUpdates && !FHooks.applyUpdates())
-        return false;
+    if (FDm.FCommitRollback && FHooks.applyUpdates) {
+        try {
+            if (!FHooks.applyUpdates())
+                return false;
+        } catch (const fb::Error& e) {
+            // Over a dead link the pending changes are gone with the server's transaction.
+            if (!e.isConnectionLoss())
+                throw;
+            FDm.FCommitRollback = false;
+        }
+    }
     FDefaultDB.clear();
+    forgetLastConnection();
     if (FHooks.hideResults)
         FHooks.hideResults();
     if (FHooks.setButtonState)
@@ -187,7 +218,12 @@ bool ProfilesController::DisconnectDB()
         FView.PageControlConsultas->setCurrentIndex(0);
     FView.BtnCommit->setEnabled(false);
     FView.BtnRollback->setEnabled(false);
-    FDm.disconnect();
+    try {
+        closeQuietly();
+    } catch (...) {
+        showDisconnected();
+        throw;
+    }
     showDisconnected();
     return true;
 }
@@ -199,9 +235,64 @@ void ProfilesController::reconnect()
     // The result windows' cursors die with the connection, as on a disconnect.
     if (FHooks.hideResults)
         FHooks.hideResults();
-    FDm.disconnect();
+    closeQuietly();
     FDm.IBDatabase.attach(FLastDatabase, FLastParams);
     FDm.IBTransaction.start();
+    if (!FLost)
+        return;
+    FLost = false;
+    showProfile(FLastName, FLastDatabase);
+    FView.ActionUpdate->setEnabled(true);
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+}
+
+bool ProfilesController::connectionLost(const std::exception& failure)
+{
+    const auto* error = dynamic_cast<const fb::Error*>(&failure);
+    if (!error || !error->isConnectionLoss())
+        return false;
+    // Once told, the user sees later failures (F5 while the server is still away) as they are.
+    if (FLost || FLastDatabase.isEmpty())
+        return false;
+    FLost = true;
+    FDm.FCommitRollback = false;
+    try {
+        closeQuietly();
+    } catch (const std::exception&) {
+        // Whatever the dead attachment says, it is gone.
+    }
+    if (FHooks.hideResults)
+        FHooks.hideResults();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+    FView.BtnExecute->setEnabled(false);
+    FView.BtnCommit->setEnabled(false);
+    FView.BtnRollback->setEnabled(false);
+    FView.ActionUpdate->setEnabled(true);
+    showLost();
+    FPrompt.error(QStringLiteral("The connection to the database was lost. Press F5 (Update) to reconnect "
+                                 "when the server is back."),
+                  error->message());
+    return true;
+}
+
+void ProfilesController::closeQuietly()
+{
+    try {
+        FDm.disconnect();
+    } catch (const fb::Error& e) {
+        if (!e.isConnectionLoss())
+            throw;
+    }
+}
+
+void ProfilesController::forgetLastConnection()
+{
+    FLastDatabase.clear();
+    FLastParams.clear();
+    FLastName.clear();
+    FLost = false;
 }
 
 void ProfilesController::showProfile(const QString& name, const QString& connectionString)
@@ -209,6 +300,13 @@ void ProfilesController::showProfile(const QString& name, const QString& connect
     FView.LabelDBName->setText(name);
     FView.LabelDBString->setText(connectionString);
     FView.window->setWindowTitle(kCaption + QStringLiteral(" - [") + name + QStringLiteral("]"));
+}
+
+void ProfilesController::showLost()
+{
+    FView.LabelDBName->setText(FLastName + QStringLiteral(" - ") + kLost);
+    FView.LabelDBString->setText(FLastDatabase);
+    FView.window->setWindowTitle(kCaption + QStringLiteral(" - [") + FLastName + QStringLiteral("] - ") + kLost);
 }
 
 void ProfilesController::showDisconnected()

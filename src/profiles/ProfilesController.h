@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 class PasswordProtector;
@@ -65,7 +66,15 @@ public:
     void ActionDataBaseExecute();
     // Detaches and attaches again with the parameters of the last connection, then starts
     // the default transaction; the catalog is not read here. Throws when the server refuses.
+    // After a lost link this brings the window back to the connected state.
     void reconnect();
+
+    // Told of a failure the user met. When it says the link to the server is gone, the
+    // window shows the loss, the user is told once that F5 reconnects, and the dead
+    // attachment is closed. True when this failure was such news; false for any other
+    // failure, and for failures met while the loss is already known.
+    bool connectionLost(const std::exception& failure);
+    bool isConnectionLost() const { return FLost; }
 
     // The first profile whose database path equals the text exactly; empty when none.
     QString profileForDatabase(const QString& path);
@@ -73,6 +82,10 @@ public:
 private:
     void showProfile(const QString& name, const QString& connectionString);
     void showDisconnected();
+    void showLost();
+    // Closes the attachment; on a dead link the failure to detach is of no interest.
+    void closeQuietly();
+    void forgetLastConnection();
     void firstProfile();
     bool askLogin(QString& userName, QString& password);
 
@@ -83,6 +96,9 @@ private:
     ConnectionView FView;
     ConnectionHooks FHooks;
     QString FDefaultDB;
+    // The last successful attach, for F5; cleared when the window no longer shows it.
     QString FLastDatabase;
     QStringList FLastParams;
+    QString FLastName;
+    bool FLost = false;
 };

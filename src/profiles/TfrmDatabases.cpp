@@ -66,8 +66,9 @@ bool editing(const TMemTable& table)
 
 } // namespace
 
+// File dialogs match patterns with case; both spellings of each extension are listed.
 const QString TfrmDatabases::FileFilter =
-    QStringLiteral("Banco de dados (ib, gdb, fdb) (*.IB *.GDB *.FDB);;All files (*.*) (*)");
+    QStringLiteral("Banco de dados (ib, gdb, fdb) (*.IB *.GDB *.FDB *.ib *.gdb *.fdb);;All files (*.*) (*)");
 
 TfrmDatabases::TfrmDatabases(TMemTable& cdsDatabases, Prompt& prompt, SettingsStore& store, QWidget* parent)
     : QDialog(parent), FTable(cdsDatabases), FPrompt(prompt), FStore(store)

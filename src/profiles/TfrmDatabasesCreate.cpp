@@ -1,6 +1,7 @@
 #include "TfrmDatabasesCreate.h"
 
 #include "DialogFrame.h"
+#include "MemTable.h"
 #include "PlacementKeeper.h"
 #include "Profiles.h"
 #include "Prompt.h"
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const QString TfrmDatabasesCreate::FileFilter = QStringLiteral("Database File (*.fdb *.ib *.gdb)");
+// File dialogs match patterns with case; both spellings of each extension are listed.
+const QString TfrmDatabasesCreate::FileFilter =
+    QStringLiteral("Database File (*.fdb *.ib *.gdb *.FDB *.IB *.GDB)");
 
 TfrmDatabasesCreate::TfrmDatabasesCreate(Prompt& prompt, SettingsStore& store, QWidget* parent)
     : QDialog(parent), FPrompt(prompt), FStore(store)
@@ -56,6 +59,13 @@ void TfrmDatabasesCreate::setupUi()
     cEditPassword = new QLineEdit(GroupParameters);
     named(cEditPassword, "cEditPassword");
     cEditPassword->setEchoMode(QLineEdit::Password);
+    // A registered profile holds no more than its fields' widths, as the manager's boxes do.
+    for (const FieldDef& f : Profiles::fields()) {
+        if (f.name == QLatin1String("DbUserName"))
+            cEditUserName->setMaxLength(f.size);
+        else if (f.name == QLatin1String("DbPassword"))
+            cEditPassword->setMaxLength(f.size);
+    }
     cEditCharacterSet = new QComboBox(GroupParameters);
     named(cEditCharacterSet, "cEditCharacterSet");
     cEditCharacterSet->setEditable(true);

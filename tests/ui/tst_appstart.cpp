@@ -1,5 +1,7 @@
 // Start-up of the real main window with a database argument and stored profiles.
+#include "FbConnection.h"
 #include "FbTestEnv.h"
+#include "CatalogController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ScriptedPrompt.h"
@@ -10,8 +12,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QMenu>
 #include <QTest>
 
@@ -20,18 +26,28 @@ class TestAppStart : public QObject
     Q_OBJECT
 
     FbTestEnv FEnv;
-    QString FDir; // lower-case, so a path can be given upper-cased
+    QString FDir; // with capitals, as a home folder may have them
     QString FDbA, FDbB;
     std::unique_ptr<SettingsStore> FStore;
 
-    void storeProfiles(const QString& defaultDB)
+    struct Stored
     {
+        QString name;
+        QString database;
+        QString charset = {};
+    };
+
+    void storeProfiles(const QString& defaultDB, QList<Stored> profiles = {})
+    {
+        if (profiles.isEmpty())
+            profiles = {{QStringLiteral("Alpha"), FDbA}, {QStringLiteral("Stored"), FDbB}};
         TMemTable t(QStringLiteral("p"), Profiles::fields());
         Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        for (const auto& [name, db] : {std::pair{QStringLiteral("Alpha"), FDbA}, std::pair{QStringLiteral("Stored"), FDbB}}) {
+        for (const Stored& p : profiles) {
             t.append();
-            t.setValue(QStringLiteral("DbName"), name);
-            t.setValue(QStringLiteral("DbDatabase"), db);
+            t.setValue(QStringLiteral("DbName"), p.name);
+            t.setValue(QStringLiteral("DbDatabase"), p.database);
+            t.setValue(QStringLiteral("DbCharacterSet"), p.charset);
             QVERIFY(t.post());
         }
         PasswordProtector protector;
@@ -41,23 +57,41 @@ class TestAppStart : public QObject
         reg.writeString(QStringLiteral("DefaultDB"), defaultDB);
     }
 
+    QStringList storedNames()
+    {
+        TMemTable t(QStringLiteral("p"), Profiles::fields());
+        Profiles::attachRules(t, [] { return QString(); });
+        Profiles::load(*FStore, PasswordProtector(), t);
+        QStringList names;
+        for (int row = 0; row < t.recordCount(); ++row)
+            names << t.valueAt(row, t.fieldIndex(QStringLiteral("DbName"))).toString();
+        return names;
+    }
+
+    QString storedDatabase(int n)
+    {
+        SettingsHandle reg(*FStore);
+        if (!reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\%1").arg(n, 2, 10, QLatin1Char('0')), false))
+            return {};
+        return Profiles::decodeRecord(reg.readString(QStringLiteral("DB"))).database;
+    }
+
 private slots:
     void initTestCase()
     {
-        FDir = QDir::tempPath() + QStringLiteral("/tarnwick-appstart-%1").arg(QCoreApplication::applicationPid());
+        FDir = QDir::tempPath() + QStringLiteral("/Tarnwick-AppStart-%1/Home").arg(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkpath(FDir));
         FDbA = FEnv.createDatabase(QStringLiteral("a.fdb"));
         FDbB = FEnv.createDatabase(QStringLiteral("b.fdb"));
-        // Databases under a lower-case folder, so an upper-cased argument still names them.
-        QVERIFY(QFile::rename(FDbA, FDir + QStringLiteral("/alpha.fdb")));
-        QVERIFY(QFile::rename(FDbB, FDir + QStringLiteral("/stored.fdb")));
-        FDbA = FDir + QStringLiteral("/alpha.fdb");
-        FDbB = FDir + QStringLiteral("/stored.fdb");
+        QVERIFY(QFile::rename(FDbA, FDir + QStringLiteral("/Alpha.fdb")));
+        QVERIFY(QFile::rename(FDbB, FDir + QStringLiteral("/Stored.FDB")));
+        FDbA = FDir + QStringLiteral("/Alpha.fdb");
+        FDbB = FDir + QStringLiteral("/Stored.FDB");
         qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
     }
 
-    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
+    void cleanupTestCase() { QDir(FDir + QStringLiteral("/..")).removeRecursively(); }
 
     void init()
     {
@@ -67,15 +101,217 @@ private slots:
 
     void cleanup() { FStore.reset(); }
 
-    void upperCasedArgumentConnectsItsProfile()
+    // The argument is compared with the stored paths as typed: on this system a path in
+    // other letters names another file, for which the manager opens.
+    void argumentMatchesStoredPathExactly_data()
     {
+        QTest::addColumn<bool>("sameCase");
+        QTest::newRow("as stored") << true;
+        QTest::newRow("other case") << false;
+    }
+
+    void argumentMatchesStoredPathExactly()
+    {
+        QFETCH(bool, sameCase);
         storeProfiles(QStringLiteral("Stored"));
         ScriptedPrompt prompt;
-        TAppMain w(*FStore, prompt, FDbA.toUpper());
-        QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        QString shownDatabase;
+        if (!sameCase)
+            prompt.expectModal([&](QDialog& d) {
+                shownDatabase = dynamic_cast<TfrmDatabases&>(d).EditDatabase->text();
+                d.done(QDialog::Rejected);
+                return d.result();
+            });
+        TAppMain w(*FStore, prompt, sameCase ? FDbA : FDbA.toLower());
+        QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        using Kinds = QList<ScriptedPrompt::Kind>;
+        QCOMPARE(prompt.kinds(), sameCase ? Kinds{} : Kinds{ScriptedPrompt::Kind::Modal});
+        QCOMPARE(shownDatabase, sameCase ? QString() : FDbA.toLower());
         QVERIFY(w.dm().isConnected());
-        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnwick - FireBird Database Manager Tool - [Alpha]"));
+        const QString connected = sameCase ? QStringLiteral("Alpha") : QStringLiteral("Stored");
+        QCOMPARE(w.ui().LabelDBName->text(), connected);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnwick - FireBird Database Manager Tool - [%1]").arg(connected));
+    }
+
+    // Paths with capitals through a start, a save in the manager, and the next starts.
+    void pathsKeepTheirCaseAcrossRuns()
+    {
+        storeProfiles(QStringLiteral("Alpha"));
+        for (int run = 0; run < 3; ++run) {
+            ScriptedPrompt prompt;
+            TAppMain w(*FStore, prompt, run == 2 ? FDbB : QString());
+            QVERIFY2(prompt.calls().isEmpty(),
+                     qPrintable(QStringLiteral("run %1: ").arg(run) + prompt.describe(prompt.calls())));
+            QVERIFY(w.dm().isConnected());
+            QCOMPARE(w.ui().LabelDBName->text(), run == 2 ? QStringLiteral("Stored") : QStringLiteral("Alpha"));
+            QCOMPARE(w.ui().LabelDBString->text(), run == 2 ? FDbB : FDbA);
+            if (run == 1) {
+                // "Save" in the manager stores the list again.
+                prompt.expectModal([](QDialog& d) {
+                    dynamic_cast<TfrmDatabases&>(d).BtnConnect->click();
+                    return d.result();
+                });
+                w.ui().ActionDataBase->trigger();
+                QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+                QVERIFY(w.dm().isConnected());
+            }
+            w.close();
+            QCOMPARE(storedDatabase(0), FDbA);
+            QCOMPARE(storedDatabase(1), FDbB);
+        }
+    }
+
+    // "Save" in the manager opened with nothing connected: the blank new profile it showed
+    // is not stored, however often this is done.
+    void saveWithNothingConnectedStoresNoBlankProfile()
+    {
+        storeProfiles(QString());
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        QVERIFY(!w.dm().isConnected());
+        for (int i = 0; i < 2; ++i) {
+            QString shownName;
+            prompt.expectModal([&](QDialog& d) {
+                auto& manager = dynamic_cast<TfrmDatabases&>(d);
+                shownName = manager.EditName->text();
+                manager.BtnConnect->click();
+                return d.result();
+            });
+            w.ui().ActionDataBase->trigger();
+            QCOMPARE(shownName, QStringLiteral("Untiteled"));
+            QCOMPARE(w.dm().cdsDatabases.recordCount(), 3); // shown, as the manager left it
+            QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("Untiteled"));
+            QVERIFY(!w.dm().isConnected());
+            QCOMPARE(storedNames(), (QStringList{"Alpha", "Stored"}));
+        }
+        QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        // A new profile given a name but no database is not stored either.
+        prompt.expectModal([&](QDialog& d) {
+            auto& manager = dynamic_cast<TfrmDatabases&>(d);
+            QTest::keyClicks(manager.EditName, QStringLiteral("Named"));
+            manager.BtnConnect->click();
+            return d.result();
+        });
+        w.ui().ActionDataBase->trigger();
+        QCOMPARE(storedNames(), (QStringList{"Alpha", "Stored"}));
+    }
+
+    // A password found in clear in a current record is protected at start, not at a later save.
+    void plainPasswordIsProtectedAtStart()
+    {
+        storeProfiles(QString());
+        {
+            // As a store of the first versions held it: the password in the record, no
+            // protected value beside it.
+            SettingsHandle reg(*FStore);
+            QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\01"), false));
+            QString record = reg.readString(QStringLiteral("DB"));
+            QCOMPARE(record.size(), Profiles::RecordLength);
+            record.replace(261, 20, Profiles::FixSize(QStringLiteral("clear-pw-7"), 20));
+            reg.closeKey();
+            QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases"), false));
+            QVERIFY(reg.deleteKey(QStringLiteral("01")));
+            QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\01"), true));
+            reg.writeString(QStringLiteral("DB"), record);
+        }
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        QFile file(FStore->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains("clear-pw-7"), "the password still stands in clear");
+        SettingsHandle reg(*FStore);
+        QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\01"), false));
+        QCOMPARE(PasswordProtector().decrypt(reg.readString(QStringLiteral("Password"))),
+                 std::optional<QString>(QStringLiteral("clear-pw-7")));
+        QCOMPARE(storedNames(), (QStringList{"Alpha", "Stored"}));
+    }
+
+    // Protecting the third profile's password fails (the key file cannot be made): the
+    // user is told, and the stored list stays whole.
+    void failedSaveKeepsTheStoredList()
+    {
+        storeProfiles(QString(), {{QStringLiteral("P0"), FDbA}, {QStringLiteral("P1"), FDbB},
+                                  {QStringLiteral("P2"), FDbA}, {QStringLiteral("P3"), FDbB}});
+        const QString key = PasswordProtector::defaultKeyFilePath();
+        QFile::remove(key);
+        QVERIFY(QDir().mkpath(key)); // a folder where the key file should be
+        const auto removeKey = qScopeGuard([&key] { QDir(key).removeRecursively(); });
+        ScriptedPrompt prompt;
+        {
+            TAppMain w(*FStore, prompt, QString());
+            prompt.expectModal([](QDialog& d) {
+                auto& manager = dynamic_cast<TfrmDatabases&>(d);
+                manager.DBGrid1->setCurrentIndex(manager.DBGrid1->model()->index(2, 0));
+                QTest::keyClicks(manager.EditPassword, QStringLiteral("secret"));
+                manager.BtnConnect->click();
+                return d.result();
+            });
+            w.ui().ActionDataBase->trigger();
+            QCOMPARE(w.dm().cdsDatabases.recordCount(), 5); // with the blank one shown at first
+        }
+        QStringList errors;
+        for (const ScriptedPrompt::Call& c : prompt.calls())
+            if (c.kind == ScriptedPrompt::Kind::Error)
+                errors << c.text;
+        QCOMPARE(errors, QStringList{QStringLiteral("The connection profiles could not be saved.")});
+        QCOMPARE(storedNames(), (QStringList{"P0", "P1", "P2", "P3"}));
+    }
+
+    // A profile whose catalog cannot be read (a table name its character set cannot carry)
+    // leaves the first profile shown, unconnected: F5 has nothing to attach under that name.
+    void f5AfterFailedCatalogReadAttachesNothing()
+    {
+        const QString db = FEnv.createDatabase(QStringLiteral("broken.fdb"));
+        {
+            fb::Connection c;
+            c.attach(db, FbTestEnv::params());
+            FbTestEnv::run(c, {QStringLiteral("CREATE TABLE \"ЦЕНЫ\" (ID INTEGER)")});
+        }
+        storeProfiles(QString(),
+                      {{QStringLiteral("First"), FDbA}, {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        QAction* broken = w.ui().PopupDB->actions().last();
+        QCOMPARE(broken->text(), QStringLiteral("Broken"));
+        broken->trigger();
+        QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
+        QVERIFY(!w.dm().isConnected());
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("First"));
+        QVERIFY(!w.ui().ActionUpdate->isEnabled());
+        w.catalog().ActionUpdateExecute(); // the command itself, as F5 runs it
+        QVERIFY(!w.dm().isConnected());
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("First"));
+    }
+
+    // The remembered table cannot be read at start (an index name the connection's character
+    // set cannot carry): the failure is shown in the error box and the window goes on,
+    // disconnected.
+    void startUpFailureIsShownAndStartContinues()
+    {
+        const QString db = FEnv.createDatabase(QStringLiteral("prices.fdb"));
+        {
+            fb::Connection c;
+            c.attach(db, FbTestEnv::params());
+            FbTestEnv::run(c, {QStringLiteral("CREATE TABLE ARTICLES (ID INTEGER)"),
+                               QStringLiteral("CREATE TABLE PRICES (ID INTEGER)"),
+                               QStringLiteral("CREATE INDEX \"ИНДЕКС\" ON PRICES (ID)")});
+        }
+        storeProfiles(QStringLiteral("Prices"), {{QStringLiteral("Prices"), db, QStringLiteral("WIN1252")}});
+        {
+            SettingsHandle reg(*FStore);
+            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
+            reg.writeString(QStringLiteral("DefaultTable"), QStringLiteral("PRICES"));
+        }
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
+        QVERIFY2(prompt.calls().first().text.contains(QStringLiteral("transliterate")),
+                 qPrintable(prompt.calls().first().text));
+        QVERIFY(!w.dm().isConnected());
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
+        QVERIFY(!w.ui().ActionUpdate->isEnabled());
+        QCOMPARE(w.ui().ListTables->count(), 0);
     }
 
     void noArgumentConnectsTheRememberedProfile()

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -48,6 +49,11 @@ public:
     {
         filters << filter;
         return ScriptedPrompt::openFileName(title, dir, filter);
+    }
+    QString saveFileName(const QString& title, const QString& dir, const QString& filter) override
+    {
+        filters << filter;
+        return ScriptedPrompt::saveFileName(title, dir, filter);
     }
 };
 
@@ -175,6 +181,8 @@ private slots:
     void editPendingAtOpenIsPosted();
     void upAndDown_data();
     void upAndDown();
+    void newProfilesMoveBeforeASave_data();
+    void newProfilesMoveBeforeASave();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void emptyNameBlocksClosing_data();
@@ -190,6 +198,8 @@ private slots:
     void doubleClickActsAsSave();
     void browseForDatabase_data();
     void browseForDatabase();
+    void browseFiltersMatchBothCases_data();
+    void browseFiltersMatchBothCases();
     void placementKeptUnderDatabases();
     void emptyList_data();
     void emptyList();
@@ -343,13 +353,9 @@ void TestDatabases::upAndDown_data()
     QTest::newRow("up on first") << numbered << 0 << "U" << QStringList{"Alpha", "Beta", "Gamma"} << 0;
     QTest::newRow("down on last") << numbered << 2 << "D" << QStringList{"Alpha", "Beta", "Gamma"} << 2;
     QTest::newRow("there and back") << numbered << 1 << "DU" << QStringList{"Alpha", "Beta", "Gamma"} << 1;
-    // A profile without id counts as 0: it passes a numbered one, not one with 0 or none.
-    QTest::newRow("unnumbered passes numbered") << QList<int>{0, 1, -1} << 2 << "U"
-                                                << QStringList{"Alpha", "Gamma", "Beta"} << 1;
-    QTest::newRow("two unnumbered stay") << QList<int>{0, -1, -1} << 2 << "U"
-                                         << QStringList{"Alpha", "Beta", "Gamma"} << 2;
-    QTest::newRow("unnumbered and zero stay") << QList<int>{0, -1, 2} << 1 << "U"
-                                              << QStringList{"Alpha", "Beta", "Gamma"} << 1;
+    // Equal numbers (as a store edited by hand may hold) keep their order.
+    QTest::newRow("equal numbers stay") << QList<int>{0, 1, 1} << 2 << "U"
+                                        << QStringList{"Alpha", "Beta", "Gamma"} << 2;
 }
 
 void TestDatabases::upAndDown()
@@ -399,6 +405,49 @@ void TestDatabases::upAndDown()
     }
     QCOMPARE(names, order);
     QCOMPARE(numbers, (QStringList{"0", "1", "2"}));
+}
+
+void TestDatabases::newProfilesMoveBeforeASave_data()
+{
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("last new up past the other new") << "U" << QStringList{"Alpha", "Beta", "Epsilon", "Delta"};
+    QTest::newRow("last new up to the top") << "UUU" << QStringList{"Epsilon", "Alpha", "Beta", "Delta"};
+    QTest::newRow("down on the last new") << "D" << QStringList{"Alpha", "Beta", "Delta", "Epsilon"};
+}
+
+void TestDatabases::newProfilesMoveBeforeASave()
+{
+    QFETCH(QString, moves);
+    QFETCH(QStringList, order);
+
+    Manager m(*FStore, threeProfiles().mid(0, 2));
+    TfrmDatabases& d = *m.dialog;
+    for (const QString& name : {QStringLiteral("Delta"), QStringLiteral("Epsilon")}) {
+        d.BtnNew->click();
+        Manager::retype(d.EditName, name);
+        Manager::retype(d.EditDatabase, QStringLiteral("/data/") + name.toLower() + QStringLiteral(".fdb"));
+    }
+    for (const QChar move : moves)
+        (move == u'U' ? d.BtnUp : d.BtnDown)->click();
+
+    QCOMPARE(m.column(QStringLiteral("DbName")), order);
+    QCOMPARE(m.current(QStringLiteral("DbName")), QStringLiteral("Epsilon"));
+    QCOMPARE(d.EditName->text(), QStringLiteral("Epsilon"));
+    QCOMPARE(m.current(QStringLiteral("DbDatabase")), QStringLiteral("/data/epsilon.fdb"));
+
+    d.BtnConnect->click();
+    QVERIFY(!d.isVisible());
+    const PasswordProtector protector(FDir->filePath(QStringLiteral("key")), QByteArray("test machine"));
+    Profiles::save(*FStore, protector, m.table);
+    TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+    Profiles::attachRules(reloaded, [] { return QStringLiteral("plumbrook"); });
+    Profiles::load(*FStore, protector, reloaded);
+    QStringList names;
+    for (int row = 0; row < reloaded.recordCount(); ++row)
+        names << reloaded.valueAt(row, reloaded.fieldIndex(QStringLiteral("DbName"))).toString();
+    QCOMPARE(names, order);
 }
 
 void TestDatabases::deleteAsksFirst_data()
@@ -695,8 +744,48 @@ void TestDatabases::browseForDatabase()
     // Two entries in the file dialog: the database files, then everything.
     QFileDialog fileDialog;
     fileDialog.setNameFilter(m.prompt.filters.value(0));
-    QCOMPARE(fileDialog.nameFilters(),
-             (QStringList{"Banco de dados (ib, gdb, fdb) (*.IB *.GDB *.FDB)", "All files (*.*) (*)"}));
+    QCOMPARE(fileDialog.nameFilters().size(), 2);
+    QVERIFY(fileDialog.nameFilters().at(0).startsWith(QStringLiteral("Banco de dados (ib, gdb, fdb) (")));
+    QCOMPARE(fileDialog.nameFilters().at(1), QStringLiteral("All files (*.*) (*)"));
+}
+
+void TestDatabases::browseFiltersMatchBothCases_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("manager") << "manager";
+    QTest::newRow("creation") << "creation";
+}
+
+// The patterns of the first filter entry, as a file dialog that minds case applies them.
+void TestDatabases::browseFiltersMatchBothCases()
+{
+    QFETCH(QString, dialog);
+    FilterPrompt prompt;
+    prompt.expectFile(QString());
+    if (dialog == QLatin1String("manager")) {
+        Manager m(*FStore, threeProfiles());
+        m.dialog->EditDatabaseButton->trigger();
+        prompt.filters = m.prompt.filters;
+    } else {
+        TfrmDatabasesCreate create(prompt, *FStore);
+        create.cEditDatabaseButton->trigger();
+    }
+    QCOMPARE(prompt.filters.size(), 1);
+    QFileDialog fileDialog;
+    fileDialog.setNameFilter(prompt.filters.first());
+    const QString entry = fileDialog.nameFilters().first();
+    const qsizetype open = entry.lastIndexOf(u'(');
+    const QStringList patterns = entry.mid(open + 1, entry.size() - open - 2).split(u' ', Qt::SkipEmptyParts);
+
+    const QStringList files{"employee.fdb", "SHOP.FDB", "old.gdb", "OLD2.GDB", "legacy.ib", "LEGACY2.IB", "notes.txt"};
+    for (const QString& f : files) {
+        QFile file(FDir->filePath(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList shown = QDir(FDir->path()).entryList(patterns, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    QStringList expected = files.mid(0, 6);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
 }
 
 void TestDatabases::placementKeptUnderDatabases()

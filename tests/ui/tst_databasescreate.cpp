@@ -148,6 +148,7 @@ private slots:
     void defaultPasswordFromSettings();
     void settingsBoxFollowsTheBoxes();
     void browseForNewFile();
+    void userAndPasswordHoldWhatAProfileHolds();
 };
 
 void TestDatabasesCreate::createsRealDatabase_data()
@@ -216,7 +217,7 @@ void TestDatabasesCreate::createsRealDatabase()
                                                        {"DbCharacterSet", "UTF8"}};
     for (const auto& [field, value] : expected)
         QCOMPARE(FTable->asString(field), value);
-    QVERIFY(FTable->isNull(QStringLiteral("id")));
+    QCOMPARE(FTable->asInteger(QStringLiteral("id")), 1); // numbered at once, after "Existing"
 }
 
 void TestDatabasesCreate::quoteInUserNameIsDoubled()
@@ -424,7 +425,41 @@ void TestDatabasesCreate::browseForNewFile()
     QCOMPARE(prompt.kinds(), (QList<Kind>{Kind::SaveFile, Kind::SaveFile}));
     QVERIFY(prompt.calls().at(0).details.isEmpty());
     QCOMPARE(prompt.calls().at(1).details, FDir->path()); // starts where the last file is
-    QCOMPARE(prompt.filters, QStringList(2, QStringLiteral("Database File (*.fdb *.ib *.gdb)")));
+    QCOMPARE(prompt.filters, QStringList(2, TfrmDatabasesCreate::FileFilter));
+}
+
+// Typed longer than a profile's 20 characters, the user name and password are cut in the
+// boxes, so the database is made with what the registered profile then holds.
+void TestDatabasesCreate::userAndPasswordHoldWhatAProfileHolds()
+{
+    const QString path = file(QStringLiteral("long.fdb"));
+    const QString longUser = QStringLiteral("SYSDBA_WITH_A_LONG_NAME_X"); // 25 characters
+    const QString longPassword = QStringLiteral("abcdefghijklmnopqrstuvwxy");
+    ScriptedPrompt prompt;
+    auto d = manager(prompt);
+    QString user, password, statement;
+    prompt.expectModal([&](QDialog& dialog) {
+        auto& create = static_cast<TfrmDatabasesCreate&>(dialog);
+        fill(create, {.name = QStringLiteral("Long"),
+                      .database = path,
+                      .user = longUser,
+                      .password = longPassword,
+                      .charset = QStringLiteral("NONE"),
+                      .registerIt = true});
+        user = create.cEditUserName->text();
+        password = create.cEditPassword->text();
+        statement = create.createStatement();
+        create.BtnConnect->click();
+        return create.result();
+    });
+    d->BtnCreate->click();
+
+    QCOMPARE(user, longUser.left(20));
+    QCOMPARE(password, longPassword.left(20));
+    QVERIFY2(statement.contains(QStringLiteral("PASSWORD '") + longPassword.left(20) + QStringLiteral("'\n")),
+             qPrintable(statement));
+    QCOMPARE(FTable->asString(QStringLiteral("DbUserName")), user);
+    QCOMPARE(FTable->asString(QStringLiteral("DbPassword")), password);
 }
 
 QTEST_MAIN(TestDatabasesCreate)

@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!older);
         QCOMPARE(back.name, QString(40, QLatin1Char('N')));
         QCOMPARE(back.server, QStringLiteral("db1"));
-        QCOMPARE(back.database, QStringLiteral("c:\\data\\shop.fdb"));
+        QCOMPARE(back.database, QStringLiteral("C:\\Data\\Shop.FDB")); // paths keep their case
         QCOMPARE(back.characterSet, QStringLiteral("UTF8"));
     }
 
@@ -200,9 +200,9 @@ private slots:
         QCOMPARE(names(), QStringLiteral("Old,New"));
         FTable->first();
         QCOMPARE(FTable->asString(QStringLiteral("DbServer")), QStringLiteral("srv20"));
-        QCOMPARE(FTable->asString(QStringLiteral("DbDatabase")), QStringLiteral("/db/old.fdb"));
+        QCOMPARE(FTable->asString(QStringLiteral("DbDatabase")), QStringLiteral("/DB/Old.FDB"));
         QCOMPARE(FTable->asString(QStringLiteral("DbCharacterSet")), QStringLiteral("WIN1252"));
-        QCOMPARE(FTable->asString(QStringLiteral("DataBaseName")), QStringLiteral("srv20:/db/old.fdb"));
+        QCOMPARE(FTable->asString(QStringLiteral("DataBaseName")), QStringLiteral("srv20:/DB/Old.FDB"));
         Profiles::save(*FStore, *FProtector, *FTable);
         SettingsHandle reg(*FStore);
         for (const char* key : {"00", "01"}) {
@@ -235,7 +235,8 @@ private slots:
     void plainPasswordIsUsedThenProtected()
     {
         storeProfile(0, record291(QStringLiteral("A"), QStringLiteral("/a.fdb"), QStringLiteral("s3cr3t-pw")));
-        Profiles::load(*FStore, *FProtector, *FTable);
+        // A current record with a password in clear asks for the rewrite at once.
+        QVERIFY(Profiles::load(*FStore, *FProtector, *FTable));
         FTable->first();
         QCOMPARE(FTable->asString(QStringLiteral("DbPassword")), QStringLiteral("s3cr3t-pw"));
         Profiles::save(*FStore, *FProtector, *FTable);
@@ -268,13 +269,48 @@ private slots:
         QCOMPARE(FTable->asString(QStringLiteral("DbProtocol")), QStringLiteral("TCP"));
         QCOMPARE(FTable->asString(QStringLiteral("DbUserName")), QStringLiteral("SYSDBA"));
         QCOMPARE(FTable->asString(QStringLiteral("DbPassword")), QStringLiteral("plumbrook"));
-        QVERIFY(FTable->isNull(QStringLiteral("id")));
+        QCOMPARE(FTable->asInteger(QStringLiteral("id")), 0); // numbered at once: it can be moved
         FTable->setValue(QStringLiteral("DbName"), QString());
         QVERIFY2(!FTable->post(), "an empty name is refused");
         FTable->setValue(QStringLiteral("DbName"), QStringLiteral("X"));
         FTable->setValue(QStringLiteral("DbDatabase"), QStringLiteral("/x.fdb"));
         QVERIFY(FTable->post());
         QCOMPARE(FTable->asString(QStringLiteral("DataBaseName")), QStringLiteral("/x.fdb"));
+        // The next one follows the highest number in the list, wherever it stands.
+        FTable->first();
+        FTable->edit();
+        FTable->setValue(QStringLiteral("id"), 7);
+        QVERIFY(FTable->post());
+        FTable->append();
+        QCOMPARE(FTable->asInteger(QStringLiteral("id")), 8);
+    }
+
+    // Protecting a password fails on the third profile (no key can be had): the stored
+    // list stays as it was, no profile dropped, nothing half-written.
+    void failedSaveKeepsTheStoredListWhole()
+    {
+        for (int n = 0; n < 4; ++n)
+            storeProfile(n, record291(QStringLiteral("P%1").arg(n), QStringLiteral("/p%1.fdb").arg(n)));
+        QVERIFY(!Profiles::load(*FStore, *FProtector, *FTable));
+        QFile blocker(FDir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // The key file would have to live below a plain file: it can be neither read nor made.
+        const PasswordProtector broken(blocker.fileName() + QStringLiteral("/key"), QByteArray("machine-a"));
+        FTable->moveTo(2);
+        FTable->edit();
+        FTable->setValue(QStringLiteral("DbPassword"), QStringLiteral("new-pw"));
+        FTable->setValue(QStringLiteral("DbName"), QStringLiteral("Renamed"));
+        QVERIFY(FTable->post());
+        QVERIFY_THROWS_EXCEPTION(SettingsError, Profiles::save(*FStore, broken, *FTable));
+
+        TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+        Profiles::attachRules(reloaded, [] { return QString(); });
+        QVERIFY(!Profiles::load(*FStore, *FProtector, reloaded));
+        QStringList stored;
+        for (int row = 0; row < reloaded.recordCount(); ++row)
+            stored << reloaded.valueAt(row, reloaded.fieldIndex(QStringLiteral("DbName"))).toString();
+        QCOMPARE(stored, (QStringList{"P0", "P1", "P2", "P3"}));
     }
 };
 
