@@ -1,5 +1,7 @@
 #include "CopyValues.h"
 
+#include "CellText.h"
+
 #include <stdexcept>
 
 namespace CopyValues {
@@ -23,12 +25,6 @@ FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName)
     case fb::ValueKind::Date:
         def.type = FieldType::Date;
         break;
-    case fb::ValueKind::Time:
-        def.type = FieldType::Time;
-        break;
-    case fb::ValueKind::Timestamp:
-        def.type = FieldType::DateTime;
-        break;
     case fb::ValueKind::Boolean:
         def.type = FieldType::Boolean;
         break;
@@ -39,7 +35,7 @@ FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName)
     case fb::ValueKind::BinaryBlob:
         def.type = FieldType::Bytes;
         break;
-    default: // text, exact numerics as text, and what cannot be edited
+    default: // text, exact numerics and times as text, and what cannot be edited
         def.type = FieldType::String;
         break;
     }
@@ -61,10 +57,6 @@ QVariant toField(const fb::Value& value)
         return value.toDouble();
     case fb::ValueKind::Date:
         return value.toDate();
-    case fb::ValueKind::Time:
-        return value.toTime();
-    case fb::ValueKind::Timestamp:
-        return value.toDateTime();
     case fb::ValueKind::Boolean:
         return value.toBool();
     case fb::ValueKind::Octets:
@@ -73,7 +65,8 @@ QVariant toField(const fb::Value& value)
         return bytes.isEmpty() ? QVariant() : QVariant(bytes);
     }
     default: {
-        // Text and exact numerics keep their text; empty text is null, as the copy stores it.
+        // Text, exact numerics and times keep their text (times with all four fraction
+        // digits); empty text is null, as the copy stores it.
         const QString text = value.toString();
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
@@ -104,7 +97,11 @@ fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column)
         const auto exact = fb::Value::parseNumeric(value.toString());
         return exact ? *exact : bad();
     }
-    case fb::ValueKind::Float:
+    case fb::ValueKind::Float: {
+        // The copy holds a FLOAT as the double it converts to exactly.
+        const double d = value.toDouble(&ok);
+        return ok ? fb::Value::fromFloat(float(d)) : bad();
+    }
     case fb::ValueKind::Double: {
         const double d = value.toDouble(&ok);
         return ok ? fb::Value::fromDouble(d) : bad();
@@ -112,9 +109,10 @@ fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column)
     case fb::ValueKind::Date:
         return value.toDate().isValid() ? fb::Value::fromDate(value.toDate()) : bad();
     case fb::ValueKind::Time:
-        return value.toTime().isValid() ? fb::Value::fromTime(value.toTime()) : bad();
-    case fb::ValueKind::Timestamp:
-        return value.toDateTime().isValid() ? fb::Value::fromTimestamp(value.toDateTime()) : bad();
+    case fb::ValueKind::Timestamp: {
+        const auto parsed = CellText::parse(value.toString(), column);
+        return parsed && !parsed->isNull() ? *parsed : bad();
+    }
     case fb::ValueKind::Boolean:
         return fb::Value::fromBool(value.toBool());
     case fb::ValueKind::TextBlob:
@@ -127,6 +125,17 @@ fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column)
         return fb::Value::fromText(value.toString());
     default:
         return bad();
+    }
+}
+
+QString displayText(const QVariant& value, const fb::ColumnInfo& column)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    try {
+        return CellText::display(toParameter(value, column));
+    } catch (const std::invalid_argument&) {
+        return value.toString(); // typed text not yet known to be valid is shown as typed
     }
 }
 

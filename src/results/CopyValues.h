@@ -6,8 +6,9 @@
 #include <QVariant>
 
 // How a query column lives in the editable copy and goes back to the database. The copy
-// has no decimal type, so NUMERIC/DECIMAL columns are kept as their exact text in String
-// fields and parsed back digit for digit when written.
+// has no decimal type and its times keep milliseconds only, so NUMERIC/DECIMAL, TIME and
+// TIMESTAMP columns are kept as their exact text in String fields and parsed back digit for
+// digit when written.
 namespace CopyValues {
 
 FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName);
@@ -16,6 +17,8 @@ QVariant toField(const fb::Value& value);
 // The copy's value as a parameter for the column. Throws std::invalid_argument naming the
 // column when the text is no value of its type (e.g. "abc" for a NUMERIC).
 fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column);
+// The copy's value as the read-only grid shows the same value (CellText::display).
+QString displayText(const QVariant& value, const fb::ColumnInfo& column);
 // Columns whose values can be written at all (arrays and unknown types cannot).
 bool isWritable(const fb::ColumnInfo& column);
 // Columns that can find a row by equality (no BLOBs).

@@ -141,6 +141,15 @@ void EditableCopy::attachEvents()
     };
 }
 
+bool EditableCopy::isEditableField(int field) const
+{
+    if (!FTable || field < 0 || field >= target().columns.size())
+        return false;
+    const WriteColumn& column = target().columns.at(field);
+    return !column.name.isEmpty() && column.info.kind != fb::ValueKind::Octets &&
+           column.info.kind != fb::ValueKind::BinaryBlob;
+}
+
 bool EditableCopy::isPendingRow(int row) const
 {
     return row >= 0 && size_t(row) < FRows.size() && FRows[size_t(row)].pending != Pending::None;

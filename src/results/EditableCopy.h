@@ -30,6 +30,10 @@ public:
     // The query column behind each field of the copy.
     const QList<fb::ColumnInfo>& columns() const { return FColumns; }
 
+    // A field the user may edit: write-back writes its column, and it is not binary (binary
+    // values are shown as hex only).
+    bool isEditableField(int field) const;
+
     bool isPendingRow(int row) const;
     int pendingCount() const;
 

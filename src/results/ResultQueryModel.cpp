@@ -1,5 +1,6 @@
 #include "ResultQueryModel.h"
 
+#include "CellText.h"
 #include "DeferredErrors.h"
 #include "ResultQuery.h"
 
@@ -40,9 +41,7 @@ QVariant ResultQueryModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (v.isNull())
             return {};
-        if (v.kind() == fb::ValueKind::BinaryBlob)
-            return QStringLiteral("(BLOB)");
-        return v.toString();
+        return CellText::display(v);
     case ValueRole:
         return QVariant::fromValue(v);
     case Qt::TextAlignmentRole:

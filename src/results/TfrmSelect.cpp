@@ -1,6 +1,7 @@
 #include "TfrmSelect.h"
 
 #include "BusyCursor.h"
+#include "CellEditors.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
 #include "DeferredErrors.h"
@@ -114,11 +115,21 @@ void TfrmSelect::setupUi()
     DBGridConsulta->verticalHeader()->setMinimumSectionSize(kRowHeight);
     DBGridConsulta->verticalHeader()->setDefaultSectionSize(kRowHeight);
     DBGridConsulta->horizontalHeader()->setFixedHeight(kRowHeight);
-    DBGridConsulta->setItemDelegate(new MemTableCellDelegate(
+    DBGridConsulta->setItemDelegate(new CellEditorDelegate(
         [this](QPainter*, QStyleOptionViewItem& option, const QModelIndex& index) {
-            if (FEditMode && FCopy->isPendingRow(index.row()))
+            if (!FEditMode)
+                return false;
+            if (FCopy->isPendingRow(index.row()))
                 option.backgroundBrush = kNotWritten;
+            else if (!FCopy->isEditableField(FCopyModel->fieldOfColumn(index.column())))
+                option.backgroundBrush = DBGridConsulta->palette().color(QPalette::Button);
             return false;
+        },
+        [this](const QModelIndex& index) -> const fb::ColumnInfo* {
+            if (!FEditMode || !FCopyModel || index.model() != FCopyModel)
+                return nullptr;
+            const int field = FCopyModel->fieldOfColumn(index.column());
+            return field >= 0 && field < FCopy->columns().size() ? &FCopy->columns().at(field) : nullptr;
         },
         DBGridConsulta));
     DBGridConsulta->installEventFilter(this);
@@ -270,7 +281,17 @@ void TfrmSelect::showCopy()
     for (int f = 0; f < columns.size(); ++f) {
         if (fb::isNumberKind(columns.at(f).kind))
             FCopyModel->setColumnAlignment(f, Qt::AlignRight | Qt::AlignVCenter);
+        // Columns write-back does not write (another table, expressions, computed, a second
+        // copy of a column) and binary ones are shown but not edited.
+        FCopyModel->setColumnReadOnly(f, !FCopy->isEditableField(f));
     }
+    // The same text as the read-only grid shows for the same value.
+    FCopyModel->setFormatter([this](const QVariant& value, const FieldDef& def) {
+        const int field = FCopy->table() ? FCopy->table()->fieldIndex(def.name) : -1;
+        return field >= 0 && field < FCopy->columns().size()
+                   ? CopyValues::displayText(value, FCopy->columns().at(field))
+                   : value.toString();
+    });
     DBGridConsulta->setModel(FCopyModel);
     fitColumns();
     FCopySync = new MemTableViewSync(DBGridConsulta, FCopyModel);

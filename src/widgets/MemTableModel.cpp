@@ -44,6 +44,7 @@ MemTableModel::MemTableModel(TMemTable* table, QObject* parent) : QAbstractTable
     FLabels.resize(fields);
     FHidden.fill(false, fields);
     FAlignment.fill(0, fields);
+    FReadOnlyFields.fill(false, fields);
     rebuildColumns();
     FBufferRow = table->state() == TMemTable::State::Insert ? table->recNo() : -1;
     FRowCount = table->recordCount() + (FBufferRow >= 0 ? 1 : 0);
@@ -123,6 +124,17 @@ int MemTableModel::columnOfField(int field) const
 void MemTableModel::setReadOnly(bool readOnly)
 {
     FReadOnly = readOnly;
+}
+
+void MemTableModel::setColumnReadOnly(int field, bool readOnly)
+{
+    if (field >= 0 && field < FReadOnlyFields.size())
+        FReadOnlyFields[field] = readOnly;
+}
+
+bool MemTableModel::isColumnReadOnly(int field) const
+{
+    return FReadOnly || FReadOnlyFields.value(field, true);
 }
 
 void MemTableModel::setFormatter(Formatter formatter)
@@ -354,7 +366,7 @@ Qt::ItemFlags MemTableModel::flags(const QModelIndex& index) const
     if (FReadOnly || !FTable || field < 0)
         return f;
     const FieldDef& def = FTable->fields().at(field);
-    if (def.calculated)
+    if (def.calculated || FReadOnlyFields.at(field))
         return f;
     f |= Qt::ItemIsEditable;
     if (FCheckBooleans && def.type == FieldType::Boolean)
@@ -367,7 +379,7 @@ bool MemTableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!FTable || FReadOnly || !index.isValid())
         return false;
     const int field = fieldOfColumn(index.column());
-    if (field < 0 || FTable->fields().at(field).calculated)
+    if (field < 0 || FTable->fields().at(field).calculated || FReadOnlyFields.at(field))
         return false;
     QVariant v = value;
     if (role == Qt::CheckStateRole) {

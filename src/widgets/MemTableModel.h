@@ -40,6 +40,9 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return FReadOnly; }
+    // One field that the grid shows but never edits.
+    void setColumnReadOnly(int field, bool readOnly);
+    bool isColumnReadOnly(int field) const;
     void setFormatter(Formatter formatter);
     // Boolean fields as check boxes instead of "True"/"False".
     void setBooleansAsCheckState(bool on);
@@ -75,6 +78,7 @@ private:
     QList<QString> FLabels; // per field; empty = the field name
     QList<bool> FHidden;    // per field
     QList<int> FAlignment;  // per field; 0 = default
+    QList<bool> FReadOnlyFields; // per field
     QList<int> FColumns;    // field of each visible column
     Formatter FFormatter;
     bool FReadOnly = false;

@@ -1,5 +1,6 @@
 // Pure helpers of the result windows: table names, elapsed times, the copy's values and
 // data packets.
+#include "CellText.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
 #include "QueryText.h"
@@ -17,6 +18,8 @@ private slots:
     void elapsed();
     void copyValuesRoundTrip_data();
     void copyValuesRoundTrip();
+    void cellText_data();
+    void cellText();
     void copyValuesRefuseBadText_data();
     void copyValuesRefuseBadText();
     void dataPacket();
@@ -90,8 +93,12 @@ void TestResultText::copyValuesRoundTrip_data()
     QTest::newRow("integer") << fb::Value::fromInt(-7) << int(FieldType::Integer);
     QTest::newRow("text") << fb::Value::fromText(QStringLiteral("ação")) << int(FieldType::String);
     QTest::newRow("date") << fb::Value::fromDate(QDate(2024, 2, 29)) << int(FieldType::Date);
-    QTest::newRow("timestamp") << fb::Value::fromTimestamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678)))
-                               << int(FieldType::DateTime);
+    QTest::newRow("timestamp, four fraction digits")
+        << fb::Value::fromIscTimestamp(-100000, 123456789) << int(FieldType::String);
+    QTest::newRow("time, four fraction digits") << fb::Value::fromIscTime(863999999) << int(FieldType::String);
+    QTest::newRow("date before 1752") << fb::Value::fromDate(QDate(1066, 10, 14)) << int(FieldType::Date);
+    QTest::newRow("float") << fb::Value::fromFloat(1.2345f) << int(FieldType::Float);
+    QTest::newRow("double") << fb::Value::fromDouble(0.000123) << int(FieldType::Float);
     QTest::newRow("boolean") << fb::Value::fromBool(true) << int(FieldType::Boolean);
     QTest::newRow("text blob") << fb::Value::fromTextBlob(QStringLiteral("long\ntext"))
                                << int(FieldType::Memo);
@@ -110,6 +117,56 @@ void TestResultText::copyValuesRoundTrip()
     const fb::Value back = CopyValues::toParameter(stored, c);
     QCOMPARE(back.isNull(), value.isNull());
     QCOMPARE(back.toString(), value.toString());
+    if (!value.isNull())
+        QVERIFY(back == value);
+    QCOMPARE(CopyValues::displayText(stored, c), CellText::display(value));
+}
+
+void TestResultText::cellText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // empty: refused
+    const auto row = [](const char* name, fb::ValueKind kind, const char* typed, const char* shown) {
+        QTest::newRow(name) << int(kind) << QString::fromUtf8(typed) << QString::fromUtf8(shown);
+    };
+    row("double, shortest text", fb::ValueKind::Double, "3.14159", "3.14159");
+    row("double, exponent", fb::ValueKind::Double, "1e-300", "1e-300");
+    row("double, not a number", fb::ValueKind::Double, "3.1.4", "");
+    row("float keeps its own digits", fb::ValueKind::Float, "1.2345", "1.2345");
+    row("float out of range", fb::ValueKind::Float, "1e39", "");
+    row("bigint above 2^53", fb::ValueKind::BigInt, "9007199254740993", "9007199254740993");
+    row("bigint overflow", fb::ValueKind::BigInt, "9223372036854775808", "");
+    row("smallint overflow", fb::ValueKind::SmallInt, "32768", "");
+    row("numeric keeps digits", fb::ValueKind::Numeric, "-0.0001", "-0.0001");
+    row("time, short fraction", fb::ValueKind::Time, "1:02:03.4", "01:02:03.4000");
+    row("time, no seconds", fb::ValueKind::Time, "23:59", "23:59:00.0000");
+    row("time, five fraction digits", fb::ValueKind::Time, "01:02:03.12345", "");
+    row("time, hour 24", fb::ValueKind::Time, "24:00:00", "");
+    row("timestamp, date only", fb::ValueKind::Timestamp, "0001-01-01", "0001-01-01 00:00:00.0000");
+    row("timestamp, fraction", fb::ValueKind::Timestamp, "1600-02-29 12:00:00.0001", "1600-02-29 12:00:00.0001");
+    row("date, two-digit year", fb::ValueKind::Date, "24-01-02", "");
+    row("date, not a day", fb::ValueKind::Date, "1900-02-29", "");
+    row("boolean", fb::ValueKind::Boolean, "true", "TRUE");
+    row("octets as hex", fb::ValueKind::Octets, "00ff", "00FF");
+    row("octets, odd digits", fb::ValueKind::Octets, "0FF", "");
+}
+
+void TestResultText::cellText()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    const auto value = CellText::parse(typed, column(fb::ValueKind(kind)));
+    if (shown.isEmpty()) {
+        QVERIFY(!value);
+        return;
+    }
+    QVERIFY(value);
+    QCOMPARE(CellText::display(*value), shown);
+    // What is shown reads back as the same value.
+    const auto again = CellText::parse(shown, column(fb::ValueKind(kind)));
+    QVERIFY(again && *again == *value);
 }
 
 void TestResultText::copyValuesRefuseBadText_data()

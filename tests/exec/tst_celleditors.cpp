@@ -1,0 +1,294 @@
+// The editable copy's cell editors, driven through the real grid and delegate: values the
+// user did not change stay bit for bit as the database holds them, typed values arrive
+// exactly, and both grids show a value in the same form.
+#include "CellEditors.h"
+#include "CellText.h"
+#include "EditableCopy.h"
+#include "ExecFixture.h"
+#include "FbStatement.h"
+#include "FbTransaction.h"
+#include "MemTable.h"
+#include "StatementRunner.h"
+#include "TfrmSelect.h"
+
+#include <QLineEdit>
+#include <Qsci/qsciscintilla.h>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kSelect =
+    QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds order by id");
+const QStringList kColumns{"ID", "D", "F", "N", "B", "T", "TS", "DT", "O", "M", "NAME"};
+constexpr int kLongText = 40000;
+
+QString longText()
+{
+    QString text;
+    for (const char c : {'a', 'b', 'c', 'd', 'e'})
+        text += QString(8000, QLatin1Char(c));
+    text.chop(3);
+    return text + QStringLiteral("END");
+}
+
+} // namespace
+
+class TestCellEditors : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ExecFixture> F;
+
+    TfrmSelect* w() { return F->window(1); }
+    QTableView* view() { return w()->DBGridConsulta; }
+    QModelIndex cell(int row, const QString& column)
+    {
+        return view()->model()->index(row, int(kColumns.indexOf(column)));
+    }
+
+    // The committed row as a second connection reads it.
+    std::vector<fb::Value> stored(int id)
+    {
+        fb::Transaction t(*F->other);
+        t.start();
+        fb::Statement s(*F->other, t);
+        s.prepare(QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds where id = %1").arg(id));
+        s.open();
+        std::vector<fb::Value> row;
+        if (s.fetch())
+            for (int i = 0; i < kColumns.size(); ++i)
+                row.push_back(s.value(i));
+        s.close();
+        t.commit();
+        return row;
+    }
+
+    // Opens the cell's editor the way a user does: make it current, press F2.
+    QWidget* openEditor(const QModelIndex& index)
+    {
+        view()->setFocus();
+        view()->scrollTo(index);
+        view()->setCurrentIndex(index);
+        QTest::keyClick(view(), Qt::Key_F2);
+        return view()->indexWidget(index);
+    }
+
+    // Commits the editor by key or by moving the focus away; leaves no editor open.
+    bool commitEditor(QWidget* editor, const QString& how)
+    {
+        const QModelIndex at = view()->currentIndex();
+        if (how == QLatin1String("tab")) {
+            QTest::keyClick(editor, Qt::Key_Tab);
+        } else if (how == QLatin1String("enter")) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            F->ui.MemoSql->setFocus();
+        }
+        QCoreApplication::processEvents();
+        // Tab goes on to edit the next cell; leave that one without a change.
+        if (QWidget* next = view()->indexWidget(view()->currentIndex()); next && next != editor)
+            QTest::keyClick(next, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        return !view()->indexWidget(at);
+    }
+
+    void typeInto(QWidget* editor, const QString& text)
+    {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
+            memo->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+
+    void commitTransaction()
+    {
+        F->ui.ActionCommit->trigger();
+        QCoreApplication::sendPostedEvents(); // an error of the command would surface here
+    }
+
+private slots:
+    void init();
+    void cleanup();
+    void untypedValuesStayExact_data();
+    void untypedValuesStayExact();
+    void typedValuesArriveExactly_data();
+    void typedValuesArriveExactly();
+    void longTextIsNotCut();
+    void textThatIsNoValueKeepsTheEditorOpen();
+};
+
+void TestCellEditors::init()
+{
+    F = std::make_unique<ExecFixture>();
+    EXEC_FIXTURE_SET_UP(*F, ExecFixture::schema() +
+                                QStringList{QStringLiteral(
+                                    "create table kinds (id integer not null primary key, d double precision, "
+                                    "f float, n numeric(18,4), b bigint, t time, ts timestamp, dt date, "
+                                    "o char(4) character set octets, m blob sub_type text, name varchar(20))")});
+    F->commitOther({QStringLiteral(
+        "insert into kinds values (1, 3.14159, 1.2345, 12345678901234.5678, 9007199254740993, '12:34:56.7891', "
+        "'1999-12-31 23:59:59.9999', '1600-03-01', x'00FF10AB', "
+        "cast(rpad('', 8000, 'a') as blob sub_type text) || rpad('', 8000, 'b') || rpad('', 8000, 'c') "
+        "|| rpad('', 8000, 'd') || rpad('', 7997, 'e') || 'END', 'before')"
+        )});
+    F->mainWindow->resize(1200, 700);
+    F->mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(F->mainWindow.get()));
+    F->runner().ExecSQL(kSelect);
+    QVERIFY(w());
+    QCOMPARE(F->errorLog(), QString());
+}
+
+void TestCellEditors::cleanup()
+{
+    QVERIFY2(F->prompt.unexpectedCalls().isEmpty(),
+             qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
+    F.reset();
+}
+
+void TestCellEditors::untypedValuesStayExact_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how");
+    const QStringList editable{"D", "F", "N", "B", "T", "TS", "DT", "M"};
+    for (const QString& column : editable) {
+        for (const QString& how : {QStringLiteral("tab"), QStringLiteral("enter"), QStringLiteral("focus")}) {
+            if (column == QLatin1String("M") && how == QLatin1String("enter"))
+                continue; // Enter makes a new line in a text BLOB's editor
+            QTest::newRow(qPrintable(column + QLatin1Char(' ') + how)) << column << how;
+        }
+    }
+}
+
+void TestCellEditors::untypedValuesStayExact()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+    const std::vector<fb::Value> before = stored(1);
+    QCOMPARE(int(before.size()), kColumns.size());
+    QStringList readOnlyTexts;
+    for (int c = 0; c < kColumns.size(); ++c)
+        readOnlyTexts.append(cell(0, kColumns.at(c)).data().toString());
+    QCOMPARE(readOnlyTexts.at(int(kColumns.indexOf("M"))).size(), kLongText);
+
+    w()->BtnAllowModify->click();
+    QVERIFY(w()->isEditMode());
+    TMemTable* copy = w()->cdsQuery();
+    // Both grids show every value in the same form.
+    for (int c = 0; c < kColumns.size(); ++c)
+        QCOMPARE(cell(0, kColumns.at(c)).data().toString(), readOnlyTexts.at(c));
+
+    QWidget* editor = openEditor(cell(0, column));
+    QVERIFY(editor);
+    QCOMPARE(CellEditorDelegate::editorText(editor), readOnlyTexts.at(int(kColumns.indexOf(column))));
+    QVERIFY(commitEditor(editor, how));
+    QCOMPARE(copy->state(), TMemTable::State::Browse); // nothing was marked as changed
+
+    // Another column of the row is typed into and the row posted and committed.
+    editor = openEditor(cell(0, QStringLiteral("NAME")));
+    QVERIFY(editor);
+    typeInto(editor, QStringLiteral("after"));
+    QVERIFY(commitEditor(editor, QStringLiteral("enter")));
+    w()->NavPost->click();
+    QCoreApplication::sendPostedEvents();
+    commitTransaction();
+
+    const std::vector<fb::Value> after = stored(1);
+    QCOMPARE(int(after.size()), kColumns.size());
+    QCOMPARE(after.back().toString(), QStringLiteral("after"));
+    for (int c = 0; c + 1 < kColumns.size(); ++c)
+        QVERIFY2(after.at(size_t(c)) == before.at(size_t(c)),
+                 qPrintable(kColumns.at(c) + QStringLiteral(": ") + CellText::display(before.at(size_t(c))) +
+                            QStringLiteral(" became ") + CellText::display(after.at(size_t(c)))));
+}
+
+void TestCellEditors::typedValuesArriveExactly_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("double, small") << "D" << "0.000123" << "0.000123";
+    QTest::newRow("double, many digits") << "D" << "3.141592653589793" << "3.141592653589793";
+    QTest::newRow("float") << "F" << "1.2345" << "1.2345";
+    QTest::newRow("numeric, full scale") << "N" << "-12345678901234.5678" << "-12345678901234.5678";
+    QTest::newRow("numeric, rounded to its scale") << "N" << "0.00005" << "0.0001";
+    QTest::newRow("bigint above 2^53") << "B" << "9007199254740995" << "9007199254740995";
+    QTest::newRow("bigint, lowest") << "B" << "-9223372036854775808" << "-9223372036854775808";
+    QTest::newRow("time with fraction") << "T" << "01:02:03.0004" << "01:02:03.0004";
+    QTest::newRow("timestamp with fraction") << "TS" << "0800-01-02 03:04:05.0006" << "0800-01-02 03:04:05.0006";
+    QTest::newRow("date before 1752") << "DT" << "1500-06-15" << "1500-06-15";
+    QTest::newRow("empty is null") << "D" << "" << "";
+    QTest::newRow("text blob") << "M" << "short" << "short";
+}
+
+void TestCellEditors::typedValuesArriveExactly()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    w()->BtnAllowModify->click();
+    QWidget* editor = openEditor(cell(0, column));
+    QVERIFY(editor);
+    typeInto(editor, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    QVERIFY(commitEditor(editor, QStringLiteral("tab")));
+    w()->NavPost->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(w()->copy().pendingCount(), 0);
+    // The copy shows what the database stored, as the read-only grid would.
+    QCOMPARE(cell(0, column).data().toString(), stored);
+    commitTransaction();
+    const std::vector<fb::Value> row = this->stored(1);
+    QCOMPARE(int(row.size()), kColumns.size());
+    QCOMPARE(CellText::display(row.at(size_t(kColumns.indexOf(column)))), stored);
+}
+
+void TestCellEditors::longTextIsNotCut()
+{
+    w()->BtnAllowModify->click();
+    QWidget* editor = openEditor(cell(0, QStringLiteral("M")));
+    auto* memo = qobject_cast<QPlainTextEdit*>(editor);
+    QVERIFY(memo);
+    QCOMPARE(memo->toPlainText().size(), kLongText);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    QVERIFY(commitEditor(editor, QStringLiteral("focus")));
+    w()->NavPost->click();
+    QCoreApplication::sendPostedEvents();
+    commitTransaction();
+    QCOMPARE(stored(1).at(size_t(kColumns.indexOf("M"))).toString(), longText() + QStringLiteral("!"));
+
+    // Binary values are shown as hex and cannot be edited.
+    const QModelIndex octets = cell(0, QStringLiteral("O"));
+    QCOMPARE(octets.data().toString(), QStringLiteral("00FF10AB"));
+    QVERIFY(!(octets.flags() & Qt::ItemIsEditable));
+    QVERIFY(!openEditor(octets));
+}
+
+void TestCellEditors::textThatIsNoValueKeepsTheEditorOpen()
+{
+    w()->BtnAllowModify->click();
+    const QModelIndex d = cell(0, QStringLiteral("D"));
+    QWidget* editor = openEditor(d);
+    QVERIFY(editor);
+    typeInto(editor, QStringLiteral("3.1.4"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(view()->indexWidget(d), editor); // Enter does not take it
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(view()->indexWidget(d), editor); // nor Tab
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!view()->indexWidget(d));
+    QCOMPARE(w()->cdsQuery()->state(), TMemTable::State::Browse);
+    QCOMPARE(d.data().toString(), QStringLiteral("3.14159"));
+}
+
+QTEST_MAIN(TestCellEditors)
+#include "tst_celleditors.moc"
