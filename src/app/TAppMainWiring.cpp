@@ -3,6 +3,7 @@
 
 #include "CatalogController.h"
 #include "CatalogGrids.h"
+#include "DeferredErrors.h"
 #include "EditorsController.h"
 #include "ExecController.h"
 #include "MetadataController.h"
@@ -40,6 +41,7 @@ void TAppMain::wireSubsystems()
 
     // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
     ConnectionHooks hooks;
+    hooks.closeCellEditors = [this] { FExec->transactions().closeCellEditors(); };
     hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
     hooks.hideResults = [this] { FExec->runner().HideResults(); };
     hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
@@ -97,6 +99,7 @@ void TAppMain::wireCatalog()
     CatalogHooks hooks;
     hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
     hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
+    hooks.closeCellEditors = [this] { FExec->transactions().closeCellEditors(); };
     hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
     hooks.reconnect = [this] { FProfiles->reconnect(); };
     hooks.showTableMetadata = [this](const QString& table) { FMetadata->showTableMetadata(table); };
@@ -206,7 +209,10 @@ void TAppMain::wireEditors()
     view.ActionUpdate = FUi.ActionUpdate;
     FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
     EditorsHooks hooks;
-    hooks.ExecRow = [this](int line) { FExec->runner().ExecRow(line); };
+    // Comes from a key filter inside Qt's event delivery: errors are reported after it.
+    hooks.ExecRow = [this](int line) {
+        runDeferringErrors(FExec, [this, line] { FExec->runner().ExecRow(line); });
+    };
     hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };
     FEditors->setHooks(hooks);
     // The window sees key strokes before its controls.

@@ -293,6 +293,8 @@ void CatalogController::ActionUpdateExecute()
 {
     if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty())
         return;
+    if (FHooks.closeCellEditors)
+        FHooks.closeCellEditors();
     if (FDm.FCommitRollback && FHooks.applyUpdates && !FHooks.applyUpdates())
         return;
     if (FDm.IBTransaction.isActive())

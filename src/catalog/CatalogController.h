@@ -52,6 +52,7 @@ struct CatalogHooks
 {
     std::function<void(const QString& sql)> execSql; // the statement runner
     std::function<QString()> defaultDB;              // profile in use; empty = none chosen
+    std::function<void()> closeCellEditors;          // result cell editors, before the flag is read
     std::function<bool()> applyUpdates;              // pending result edits; false = cancelled
     std::function<void()> reconnect;                 // detach, attach again, start IBTransaction; may throw
     std::function<void(const QString& table)> showTableMetadata; // the selected table's DDL

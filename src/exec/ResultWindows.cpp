@@ -1,6 +1,9 @@
 #include "ResultWindows.h"
 
+#include "EditableCopy.h"
+
 #include "QueryText.h"
+#include "TDm.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -69,6 +72,17 @@ void ResultWindows::hideAll()
     for (int i = 1; i <= FCount; ++i) {
         hideTab(i);
         window(i)->closeQuery();
+    }
+}
+
+void ResultWindows::closeCellEditors()
+{
+    for (int i = 1; i <= FCount; ++i) {
+        TfrmSelect* w = window(i);
+        w->closeCellEditor();
+        // A typed value not posted yet is work the close check and "Apply updates ?" ask about.
+        if (w->copy().hasChangedEdit())
+            FDm.FCommitRollback = true;
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // Hides every result tab and closes every window's query; copies stay as they are.
     void hideAll();
     void hideTab(int Index);
+    // Closes every window's open cell editor as Enter would, before a command acts on the
+    // copies or the transaction. Throws, leaving that editor open, when its text is no value.
+    void closeCellEditors();
 
     int FFormSelectCount() const { return FCount; }
     // 1-based; null outside 1..FFormSelectCount().

@@ -149,6 +149,8 @@ void StatementRunner::ExecSQL(const QString& SQLText)
         execute->parentWidget() ? execute->isEnabledTo(execute->parentWidget()) : execute->isEnabled();
     if (!executeEnabled && !SQLText.toUpper().contains(QLatin1String(".XML")))
         return;
+    // A value typed into a result cell stays in its copy; the copy outlives the run.
+    FResults.closeCellEditors();
     HideResults();
     const SqlStatements::Pieces pieces = SqlStatements::splitText(SQLText);
     FResultNumber = 1;

@@ -35,6 +35,7 @@ void TransactionController::endTransaction(bool commit)
 {
     if (FDefaultDB().isEmpty())
         return;
+    FResults.closeCellEditors();
     for (int i = 1; i <= FResults.FFormSelectCount(); ++i)
         FResults.window(i)->copy().finishEdit();
     if (FDm.IBTransaction.isActive()) {
@@ -62,6 +63,12 @@ void TransactionController::ActionRollbackExecute()
 
 bool TransactionController::CheckTransaction()
 {
+    try {
+        FResults.closeCellEditors();
+    } catch (const std::exception& e) {
+        FPrompt.error(QString::fromUtf8(e.what()));
+        return false;
+    }
     if (!FDm.FCommitRollback)
         return true;
     const Prompt::Answer answer =
@@ -83,11 +90,17 @@ bool TransactionController::CheckTransaction()
             else
                 FDm.IBTransaction.rollback();
         }
-    } catch (const std::exception&) {
-        // The program stays open with the transaction as it is.
+    } catch (const std::exception& e) {
+        // The program stays open with the transaction as it is, and says why.
+        FPrompt.error(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
+}
+
+void TransactionController::closeCellEditors()
+{
+    FResults.closeCellEditors();
 }
 
 bool TransactionController::ApplyUpdates()

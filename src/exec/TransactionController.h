@@ -27,11 +27,15 @@ public:
     void ActionCommitExecute();
     void ActionRollbackExecute();
     // True when the program may close; asks "Transaction is active. Do you want commit ?"
-    // when changes may be pending. Errors while ending the transaction keep it open, unshown.
+    // when changes may be pending. An error while ending the transaction keeps it open and
+    // is shown.
     bool CheckTransaction();
     bool FormCloseQuery() { return CheckTransaction(); }
     // "Apply updates ?": Yes commits, No rolls back; false when the user cancelled.
     bool ApplyUpdates();
+    // Before a command reads FCommitRollback or drops the results: an open cell editor
+    // is closed as Enter would, and a typed value not posted yet counts as a change.
+    void closeCellEditors();
 
 private:
     void endTransaction(bool commit);

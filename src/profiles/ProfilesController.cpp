@@ -194,6 +194,8 @@ void ProfilesController::ConnectDB(const QString& db)
 
 bool ProfilesController::DisconnectDB()
 {
+    if (FHooks.closeCellEditors)
+        FHooks.closeCellEditors();
     if (FDm.FCommitRollback && FHooks.applyUpdates) {
         try {
             if (!FHooks.applyUpdates())

@@ -34,6 +34,7 @@ struct ConnectionView
 // What other subsystems do when a connection opens or closes; unset ones are skipped.
 struct ConnectionHooks
 {
+    std::function<void()> closeCellEditors; // result cell editors, before the flag is read; may throw
     std::function<bool()> applyUpdates;   // pending result edits; false = the user cancelled
     std::function<void()> hideResults;
     std::function<void()> setButtonState;

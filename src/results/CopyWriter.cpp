@@ -182,12 +182,13 @@ CopyWriter::Located CopyWriter::updateStatement(const std::vector<fb::Value>& or
     for (int i : changed)
         sets.append(quotedIdentifier(FTarget.columns.at(i).name) + QStringLiteral(" = ?"));
     Located located;
-    const QString where = whereClause(original, located.byKey, located.whereFields);
+    located.where = whereClause(original, located.byKey, located.whereFields);
     located.sql = QStringLiteral("update ") + quotedIdentifier(FTarget.table) + QStringLiteral(" set ") +
-                  sets.join(QStringLiteral(", ")) + where;
-    // With the key the row is unique, so the database can tell what it stored.
-    if (located.byKey) {
-        located.returning = returningFields();
+                  sets.join(QStringLiteral(", ")) + located.where;
+    // The row as the database stored it (rounding, triggers) is what finds it next time.
+    // Without a key the row is counted first (runLocated), so this returns one row too.
+    located.returning = returningFields();
+    if (!located.returning.isEmpty()) {
         QStringList names;
         for (int i : located.returning)
             names.append(quotedIdentifier(FTarget.columns.at(i).name));
@@ -199,8 +200,8 @@ CopyWriter::Located CopyWriter::updateStatement(const std::vector<fb::Value>& or
 CopyWriter::Located CopyWriter::deleteStatement(const std::vector<fb::Value>& original) const
 {
     Located located;
-    located.sql = QStringLiteral("delete from ") + quotedIdentifier(FTarget.table) +
-                  whereClause(original, located.byKey, located.whereFields);
+    located.where = whereClause(original, located.byKey, located.whereFields);
+    located.sql = QStringLiteral("delete from ") + quotedIdentifier(FTarget.table) + located.where;
     return located;
 }
 
@@ -208,6 +209,18 @@ void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& para
                             std::vector<fb::Value>* returned)
 {
     const bool byKey = located.byKey;
+    if (!byKey) {
+        // Equal values may find several rows; only one may change.
+        fb::Statement count(FConnection, FTransaction);
+        count.prepare(QStringLiteral("select count(*) from ") + quotedIdentifier(FTarget.table) + located.where);
+        const qsizetype whereFrom = parameters.size() - located.whereFields.size();
+        for (int i = 0; i < located.whereFields.size(); ++i)
+            count.setParameter(i, parameters.at(whereFrom + i));
+        count.open();
+        const qint64 found = count.fetch() ? count.value(0).toInt64() : 0;
+        count.close();
+        throwUnlessOne(found);
+    }
     // A key finds one row at most; equal values may find several, so those run under a
     // savepoint that takes back a statement which touched more than one.
     if (!byKey)
@@ -238,6 +251,11 @@ void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& para
             (count == 1 ? QStringLiteral("release savepoint ") : QStringLiteral("rollback to savepoint ")) +
                 kSavepoint);
     }
+    throwUnlessOne(count);
+}
+
+void CopyWriter::throwUnlessOne(qint64 count) const
+{
     if (count == 0)
         throw std::runtime_error(QStringLiteral("The row was not written: no row of %1 matches it any more "
                                                 "(changed or deleted by another user?).")

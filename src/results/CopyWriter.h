@@ -57,6 +57,7 @@ public:
     struct Located
     {
         QString sql;
+        QString where;  // " where ...", for counting the rows it finds
         bool byKey = false;
         QList<int> whereFields; // fields whose original values fill the WHERE's marks
         QList<int> returning;   // fields the statement returns
@@ -68,6 +69,7 @@ private:
     QString whereClause(const std::vector<fb::Value>& original, bool& byKey, QList<int>& whereFields) const;
     QList<int> returningFields() const;
     void requireTable() const;
+    void throwUnlessOne(qint64 count) const;
     void runLocated(const Located& located, const QList<fb::Value>& parameters,
                     std::vector<fb::Value>* returned);
 

@@ -123,8 +123,10 @@ void EditableCopy::attachEvents()
         FDeletingRow = table.recNo();
         const RowInfo& info = FRows[size_t(FDeletingRow)];
         // Written first: a refused delete leaves the row where it is.
-        if (!FSilent && info.inDb)
+        if (!FSilent && info.inDb) {
             FWriter->remove(info.original);
+            emit written();
+        }
         return true;
     };
     t.AfterDelete = [this](TMemTable&) {
@@ -135,8 +137,18 @@ void EditableCopy::attachEvents()
         if (AfterPost)
             AfterPost();
     };
+    connect(&t, &TMemTable::stateChanged, this, [this] {
+        if (FTable->state() == TMemTable::State::Edit)
+            FEditRow = FTable->recNo();
+        else if (FTable->state() == TMemTable::State::Insert)
+            FEditRow = -1;
+    });
     t.AfterCancel = [this](TMemTable&) {
-        if (!FSilent && AfterCancel)
+        if (FSilent)
+            return;
+        // Only the cancelled row goes back to what the database holds.
+        cancelRow(FEditRow);
+        if (AfterCancel)
             AfterCancel();
     };
 }
@@ -179,6 +191,7 @@ void EditableCopy::applyUpdates()
             rows.push_back(int(r));
     std::sort(rows.begin(), rows.end(),
               [this](int a, int b) { return FRows[size_t(a)].order < FRows[size_t(b)].order; });
+    std::exception_ptr refused;
     for (int r : rows) {
         RowInfo& info = FRows[size_t(r)];
         const std::vector<QVariant> values = currentValues(r);
@@ -190,13 +203,17 @@ void EditableCopy::applyUpdates()
                 info.original = FWriter->update(info.original, values);
             }
         } catch (...) {
-            emit pendingChanged();
-            throw;
+            if (!refused)
+                refused = std::current_exception();
+            continue;
         }
         info.pending = Pending::None;
+        emit written();
         refreshRow(r);
     }
     emit pendingChanged();
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 // Shows what the database stored (a trigger's key, a value rounded to its scale).
@@ -254,22 +271,54 @@ void EditableCopy::cancelUpdates()
     emit pendingChanged();
 }
 
+void EditableCopy::cancelRow(int row)
+{
+    if (!FTable || row < 0 || size_t(row) >= FRows.size())
+        return;
+    TMemTable& t = *FTable;
+    RowInfo& info = FRows[size_t(row)];
+    if (info.pending == Pending::None || t.state() != TMemTable::State::Browse)
+        return;
+    SilentGuard guard(FSilent);
+    const int current = t.recNo();
+    t.moveTo(row);
+    if (info.pending == Pending::Insert) {
+        t.deleteRecord();
+    } else {
+        t.edit();
+        for (int f = 0; f < t.fieldCount(); ++f)
+            t.setValue(f, CopyValues::toField(info.original[size_t(f)]));
+        t.post();
+        info.pending = Pending::None;
+    }
+    if (t.recordCount() > 0)
+        t.moveTo(std::clamp(current, 0, t.recordCount() - 1));
+    emit pendingChanged();
+}
+
 void EditableCopy::finishEdit()
 {
     if (!FTable || FTable->state() == TMemTable::State::Browse)
         return;
-    if (FTable->modified())
+    if (FTable->modified()) {
         FTable->post();
-    else
+    } else {
+        // Dropping an untouched edit is no cancel of the user's: nothing is put back.
+        SilentGuard guard(FSilent);
         FTable->cancel();
+    }
+}
+
+bool EditableCopy::hasChangedEdit() const
+{
+    return FTable && FTable->state() != TMemTable::State::Browse && FTable->modified();
 }
 
 void EditableCopy::applyAll()
 {
     if (!FTable)
         return;
-    if (FTable->state() != TMemTable::State::Browse)
-        FTable->post();
+    finishEdit();
     applyUpdates();
 }
 

@@ -37,14 +37,19 @@ public:
     bool isPendingRow(int row) const;
     int pendingCount() const;
 
-    // Writes every pending change in the order it was made. Stops at the first refusal and
-    // throws; that change and the later ones stay pending.
+    // Writes every pending change in the order it was made. A refused row stays pending and
+    // does not keep the later ones from being written; the first refusal is thrown at the end.
     void applyUpdates();
     // Puts every pending row back as the database holds it; new rows not written go.
     void cancelUpdates();
-    // An edit in progress: post it when a value changed, drop it otherwise.
+    // Puts one pending row back (a new row not written goes); other rows keep their edits.
+    void cancelRow(int row);
+    // An edit in progress: post it when a value changed, drop it otherwise (a new row
+    // nobody typed into is never written).
     void finishEdit();
-    // Posts an edit in progress (which writes it), or writes what is pending.
+    // An edit in progress that changed a value and is not posted yet.
+    bool hasChangedEdit() const;
+    // Finishes an edit in progress as finishEdit() does, then writes what is pending.
     void applyAll();
     // Drops an edit in progress and everything pending.
     void cancelAll();
@@ -56,6 +61,8 @@ public:
 
 signals:
     void pendingChanged();
+    // The database took a row (insert, update or delete).
+    void written();
 
 private:
     enum class Pending { None, Insert, Update };
@@ -82,4 +89,5 @@ private:
     int FPostingRow = -1;
     bool FPostingInsert = false;
     int FDeletingRow = -1;
+    int FEditRow = -1; // the stored row being edited; -1 while a new one is added
 };

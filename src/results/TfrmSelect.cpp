@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "CellEditors.h"
+#include "CellText.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
 #include "DeferredErrors.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -86,6 +88,8 @@ TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
     FCopy->AfterPost = [this] { cdsQueryAfterPost(); };
     FCopy->AfterCancel = [this] { cdsQueryAfterCancel(); };
     connect(FCopy, &EditableCopy::pendingChanged, this, [this] { DBGridConsulta->viewport()->update(); });
+    // Any row the database took may be committed or rolled back, whatever else failed.
+    connect(FCopy, &EditableCopy::written, this, [this] { FDm.FCommitRollback = true; });
     connect(FQuery, &ResultQuery::wasReset, this, &TfrmSelect::updateNavigator);
     connect(FQuery, &ResultQuery::rowsAppended, this, &TfrmSelect::updateNavigator);
     showQuery();
@@ -295,6 +299,10 @@ void TfrmSelect::showCopy()
     DBGridConsulta->setModel(FCopyModel);
     fitColumns();
     FCopySync = new MemTableViewSync(DBGridConsulta, FCopyModel);
+    // A row refused while the grid moves to another one is reported after the move.
+    FCopySync->setErrorHandler([this](std::exception_ptr error) {
+        QMetaObject::invokeMethod(this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+    });
     TMemTable* table = FCopy->table();
     connect(table, &TMemTable::stateChanged, this, &TfrmSelect::updateNavigator);
     connect(table, &TMemTable::currentChanged, this, &TfrmSelect::updateNavigator);
@@ -352,8 +360,28 @@ void TfrmSelect::cdsQueryAfterPost()
 
 void TfrmSelect::cdsQueryAfterCancel()
 {
-    FCopy->cancelUpdates();
+    // The copy has put the cancelled row back already.
     FDm.FCommitRollback = true;
+}
+
+void TfrmSelect::closeCellEditor()
+{
+    QWidget* editor = DBGridConsulta->indexWidget(DBGridConsulta->currentIndex());
+    if (!editor)
+        return;
+    // As Enter: text that is no value keeps the editor open, and the caller stops.
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && !edit->hasAcceptableInput()) {
+        edit->setFocus();
+        const fb::ColumnInfo* column = nullptr;
+        const int field = FCopyModel ? FCopyModel->fieldOfColumn(DBGridConsulta->currentIndex().column()) : -1;
+        if (FEditMode && field >= 0 && field < FCopy->columns().size())
+            column = &FCopy->columns().at(field);
+        throw std::invalid_argument(
+            (column ? CellText::invalidMessage(edit->text(), *column) : edit->text()).toStdString());
+    }
+    QAbstractItemDelegate* delegate = DBGridConsulta->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TfrmSelect::closeQuery()

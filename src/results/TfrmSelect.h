@@ -56,6 +56,10 @@ public:
     TMemTable* cdsQuery() const;
     EditableCopy& copy() const { return *FCopy; }
     bool isEditMode() const { return FEditMode; }
+    // Closes an open cell editor the way Enter does (its text goes into the row being
+    // edited, not posted). Throws std::invalid_argument, leaving it open, when its text is
+    // no value of the column.
+    void closeCellEditor();
     // Closes the read-only query; the copy is left as it is.
     void closeQuery();
 

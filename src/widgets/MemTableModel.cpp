@@ -458,7 +458,14 @@ void MemTableViewSync::viewRowChanged(const QModelIndex& current)
             ~Guard() { flag = false; }
         } guard{FUpdating};
         FUpdating = true;
-        moved = FModel->moveToRow(current.row());
+        try {
+            moved = FModel->moveToRow(current.row());
+        } catch (...) {
+            if (!FErrorHandler)
+                throw;
+            FErrorHandler(std::current_exception());
+            moved = false;
+        }
     }
     // A refused move leaves the grid elsewhere, and after one that dropped a new row the
     // mouse press goes on to select by position in the shifted rows; put it right once the

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <exception>
 #include <functional>
 
 class QAbstractItemView;
@@ -103,6 +104,9 @@ public:
 
     // Selects the current record's row (also done on every move of the table).
     void showCurrentRecord();
+    // Gets what a move chosen in the grid throws (a refused post), so it does not unwind
+    // through the view's own code; without one it passes through.
+    void setErrorHandler(std::function<void(std::exception_ptr)> handler) { FErrorHandler = std::move(handler); }
 
 private:
     void viewRowChanged(const QModelIndex& current);
@@ -111,6 +115,7 @@ private:
     QAbstractItemView* FView;
     QPointer<MemTableModel> FModel;
     bool FUpdating = false;
+    std::function<void(std::exception_ptr)> FErrorHandler;
 };
 
 // The per-cell drawing hook. DrawCell gets the option already filled from the model; it can

@@ -7,7 +7,10 @@
 #include "TfrmSelect.h"
 #include "TransactionController.h"
 
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTabWidget>
 
 QStringList ExecFixture::schema()
@@ -134,4 +137,22 @@ QString ExecFixture::errorLog() const
 TfrmSelect* ExecFixture::window(int number)
 {
     return exec->results().window(number);
+}
+
+QWidget* openCellEditor(QAbstractItemView* view, const QModelIndex& index)
+{
+    view->setFocus();
+    view->scrollTo(index);
+    view->setCurrentIndex(index);
+    QTest::keyClick(view, Qt::Key_F2);
+    return view->indexWidget(index);
+}
+
+void typeIntoEditor(QWidget* editor, const QString& text)
+{
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
+        memo->selectAll();
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->selectAll();
+    QTest::keyClicks(editor, text);
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <memory>
 
+class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 class TfrmSelect;
 
@@ -58,6 +60,12 @@ struct ExecFixture
     std::unique_ptr<ExecController> exec;
     std::unique_ptr<fb::Connection> other;
 };
+
+// The grid's own editor for a cell, opened as a user does (current cell, F2); null when the
+// cell opens none.
+QWidget* openCellEditor(QAbstractItemView* view, const QModelIndex& index);
+// Replaces the editor's whole text by typing.
+void typeIntoEditor(QWidget* editor, const QString& text);
 
 // Fails the test with Firebird's message when the fixture cannot be set up.
 #define EXEC_FIXTURE_SET_UP(fixture, ...)                                                                    \

@@ -66,15 +66,7 @@ class TestCellEditors : public QObject
         return row;
     }
 
-    // Opens the cell's editor the way a user does: make it current, press F2.
-    QWidget* openEditor(const QModelIndex& index)
-    {
-        view()->setFocus();
-        view()->scrollTo(index);
-        view()->setCurrentIndex(index);
-        QTest::keyClick(view(), Qt::Key_F2);
-        return view()->indexWidget(index);
-    }
+    QWidget* openEditor(const QModelIndex& index) { return openCellEditor(view(), index); }
 
     // Commits the editor by key or by moving the focus away; leaves no editor open.
     bool commitEditor(QWidget* editor, const QString& how)
@@ -95,14 +87,7 @@ class TestCellEditors : public QObject
         return !view()->indexWidget(at);
     }
 
-    void typeInto(QWidget* editor, const QString& text)
-    {
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
-            memo->selectAll();
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            edit->selectAll();
-        QTest::keyClicks(editor, text);
-    }
+    void typeInto(QWidget* editor, const QString& text) { typeIntoEditor(editor, text); }
 
     void commitTransaction()
     {
