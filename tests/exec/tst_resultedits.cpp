@@ -69,6 +69,40 @@ class TestResultEdits : public QObject
         return texts;
     }
 
+    static QString lowerCaseLink()
+    {
+        return QDir::tempPath() + QStringLiteral("/tarnwick-edits-%1.fdb").arg(QCoreApplication::applicationPid());
+    }
+    // The real main window on the fixture's database, through a stored profile.
+    std::unique_ptr<TAppMain> appOnDatabase(SettingsStore& store, ScriptedPrompt& prompt)
+    {
+        TMemTable t(QStringLiteral("p"), Profiles::fields());
+        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
+        t.append();
+        t.setValue(QStringLiteral("DbName"), QStringLiteral("Edits"));
+        // Profiles keep database paths in lower case; the temporary folder's name is mixed.
+        const QString lower = lowerCaseLink();
+        QFile::remove(lower);
+        if (!QFile::link(F->database, lower))
+            return nullptr;
+        t.setValue(QStringLiteral("DbDatabase"), lower);
+        if (!t.post())
+            return nullptr;
+        PasswordProtector protector;
+        Profiles::save(store, protector, t);
+        {
+            // Remembered rather than given: the argument is compared in lower case.
+            SettingsHandle reg(store);
+            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
+            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Edits"));
+        }
+        auto app = std::make_unique<TAppMain>(store, prompt, QString());
+        app->show();
+        if (!QTest::qWaitForWindowActive(app.get()) || !app->dm().isConnected())
+            return nullptr;
+        return app;
+    }
+
 private slots:
     void init();
     void cleanup();
@@ -83,6 +117,9 @@ private slots:
     void refusedMoveIsReportedAfterTheGrid();
     void closeDropsAnUntouchedNewRow();
     void closeShowsWhyItCannotClose();
+    void mainWindowAsksAboutATypedValue_data();
+    void mainWindowAsksAboutATypedValue();
+    void ctrlDigitErrorIsReportedAfterTheKey();
 };
 
 void TestResultEdits::init()
@@ -106,6 +143,7 @@ void TestResultEdits::cleanup()
     QVERIFY2(F->prompt.unexpectedCalls().isEmpty(),
              qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
     F.reset();
+    QFile::remove(lowerCaseLink());
 }
 
 void TestResultEdits::commandsCloseAnOpenEditor_data()
@@ -313,6 +351,65 @@ void TestResultEdits::closeShowsWhyItCannotClose()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().contains(QStringLiteral("PRIMARY")) || shown.first().contains(QStringLiteral("unique")),
              qPrintable(shown.first()));
+}
+
+void TestResultEdits::mainWindowAsksAboutATypedValue_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("F5") << "update";
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("closing the window") << "close";
+}
+
+void TestResultEdits::mainWindowAsksAboutATypedValue()
+{
+    QFETCH(QString, command);
+    qputenv("XDG_CONFIG_HOME", F->env.path(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", F->env.path(QStringLiteral("data")).toUtf8());
+    SettingsStore store;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TAppMain> app = appOnDatabase(store, prompt);
+    QVERIFY(app);
+    app->exec().runner().ExecSQL(QStringLiteral("select id, name from orders order by id"));
+    TfrmSelect* window = app->exec().results().window(1);
+    QVERIFY(window);
+    window->BtnAllowModify->click();
+    QWidget* editor = openCellEditor(window->DBGridConsulta, window->DBGridConsulta->model()->index(0, 1));
+    QVERIFY(editor);
+    typeIntoEditor(editor, QStringLiteral("kept"));
+    // Nothing is written yet, but the question comes, and Yes writes and commits the value.
+    if (command == QLatin1String("close")) {
+        prompt.expectYesNoCancel(Prompt::Answer::Yes);
+        QVERIFY(app->close());
+    } else {
+        prompt.expectYesNoCancel(Prompt::Answer::Yes);
+        if (command == QLatin1String("update"))
+            app->ui().ActionUpdate->trigger();
+        else
+            QVERIFY(app->profiles().DisconnectDB());
+    }
+    QCOMPARE(reportedError(), QString());
+    QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(prompt.unexpectedCalls())));
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
+             (QStringList{"kept", "second"}));
+}
+
+void TestResultEdits::ctrlDigitErrorIsReportedAfterTheKey()
+{
+    qputenv("XDG_CONFIG_HOME", F->env.path(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", F->env.path(QStringLiteral("data")).toUtf8());
+    SettingsStore store;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TAppMain> app = appOnDatabase(store, prompt);
+    QVERIFY(app);
+    app->ui().MemoSql->setText(QStringLiteral("select id from orders"));
+    app->ui().MemoSql->setFocus();
+    app->dm().disconnect(); // the transaction cannot start now
+    // The failure must not unwind through Qt's key delivery.
+    QTest::keyClick(app->ui().MemoSql, Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(!reportedError().isEmpty());
+    QVERIFY(!app->ui().MemoSql->text().contains(QLatin1Char('1')));
 }
 
 QTEST_MAIN(TestResultEdits)
