@@ -5,6 +5,7 @@
 #include "FbTransaction.h"
 #include "MetaFixture.h"
 #include "MetadataExtractor.h"
+#include "ScriptExecutor.h"
 
 #include <QFile>
 #include <QProcess>
@@ -114,8 +115,16 @@ private slots:
         FSource = MetaFixture::create(FEnv);
     }
 
+    void wholeDatabaseLoadsIntoEmptyDatabaseAsIsqlSeesIt_data()
+    {
+        QTest::addColumn<bool>("ourRunner");
+        QTest::newRow("loaded by isql") << false;
+        QTest::newRow("loaded by our script runner") << true;
+    }
+
     void wholeDatabaseLoadsIntoEmptyDatabaseAsIsqlSeesIt()
     {
+        QFETCH(bool, ourRunner);
         const QStringList script = extract(FSource, MetadataExtractor::ObjectKind::Database);
         QVERIFY(script.size() > 50);
         const QString scriptPath = FEnv.path(QStringLiteral("meta.sql"));
@@ -124,11 +133,28 @@ private slots:
         f.write(script.join(QLatin1Char('\n')).toUtf8());
         f.close();
 
-        const QString target = FEnv.createDatabase(QStringLiteral("loaded.fdb"), QStringLiteral("UTF8"));
-        const ToolRun load =
-            runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
-                                                QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptPath, target});
-        QVERIFY2(load.exitCode == 0 && load.err.isEmpty(), qPrintable(load.err + load.out));
+        const QString target = FEnv.createDatabase(
+            ourRunner ? QStringLiteral("loaded-runner.fdb") : QStringLiteral("loaded-isql.fdb"), QStringLiteral("UTF8"));
+        if (ourRunner) {
+            fb::Connection c;
+            c.attach(target, FbTestEnv::params());
+            fb::Transaction t(c);
+            ScriptExecutor runner(c, t);
+            runner.setScript(script.join(QLatin1Char('\n')));
+            try {
+                runner.ExecuteScript();
+            } catch (const std::exception& e) {
+                QFAIL(e.what());
+            }
+            if (t.isActive())
+                t.commit();
+            c.detach();
+        } else {
+            const ToolRun load = runTool(QStringLiteral("isql-fb"),
+                                         {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                                          QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptPath, target});
+            QVERIFY2(load.exitCode == 0 && load.err.isEmpty(), qPrintable(load.err + load.out));
+        }
 
         const QStringList before = isqlExtract(FSource);
         const QStringList after = isqlExtract(target);
