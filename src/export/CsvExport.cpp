@@ -25,6 +25,34 @@ void writeOut(QFile& file, QByteArray& buffer, const QString& path)
 
 } // namespace
 
+QList<int> csvOfferedColumns(const QList<fb::ColumnInfo>& columns)
+{
+    QList<int> offered;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (ExportValues::offeredForCsv(columns.at(c)))
+            offered << c;
+    }
+    return offered;
+}
+
+QList<int> csvColumnsByName(const QList<fb::ColumnInfo>& columns, const QStringList& labels,
+                            const QStringList& names, QStringList* unmatched)
+{
+    QList<int> indexes;
+    for (const QString& name : names) {
+        bool found = false;
+        for (int c = 0; c < columns.size() && !found; ++c) {
+            if (labels.at(c) == name && ExportValues::offeredForCsv(columns.at(c)) && !indexes.contains(c)) {
+                indexes << c;
+                found = true;
+            }
+        }
+        if (!found && unmatched)
+            *unmatched << name;
+    }
+    return indexes;
+}
+
 QStringEncoder localeEncoder()
 {
     const QByteArray codeset(nl_langinfo(CODESET));

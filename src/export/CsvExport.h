@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ExportCommon.h"
+#include "FbStatement.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QStringEncoder;
 class RowSource;
@@ -17,3 +19,10 @@ ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& pat
 
 // The locale's text encoding; UTF-8 where the locale names only ASCII.
 QStringEncoder localeEncoder();
+
+// The columns a CSV export offers (ExportValues::offeredForCsv), as indexes in source order.
+QList<int> csvOfferedColumns(const QList<fb::ColumnInfo>& columns);
+// Header names back to offered columns, in the order named; a name given twice takes the next
+// column of that name. Names that match no offered column are left out and listed in *unmatched.
+QList<int> csvColumnsByName(const QList<fb::ColumnInfo>& columns, const QStringList& labels,
+                            const QStringList& names, QStringList* unmatched = nullptr);

@@ -128,10 +128,8 @@ void ResultExports::BtnCSVClick(TfrmSelect& form)
     const QList<fb::ColumnInfo>& columns = rows->columns();
     const QStringList labels = rows->labels();
     QStringList offered;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (ExportValues::offeredForCsv(columns.at(c)))
-            offered << labels.at(c);
-    }
+    for (int c : csvOfferedColumns(columns))
+        offered << labels.at(c);
     TwoListChooser JvDualListDialog(QStringLiteral("Exportação de dados"), offered, {}, FWindow);
     JvDualListDialog.setObjectName(QStringLiteral("JvDualListDialog"));
     JvDualListDialog.setListCaptions(QStringLiteral("Campos disponíveis"), QStringLiteral("Campos selecionados"));
@@ -148,16 +146,7 @@ void ResultExports::BtnCSVClick(TfrmSelect& form)
     if (path.isEmpty())
         return;
 
-    // Names back to columns; a name used twice takes the next column of that name.
-    QList<int> indexes;
-    for (const QString& name : chosen) {
-        for (int c = 0; c < columns.size(); ++c) {
-            if (labels.at(c) == name && ExportValues::offeredForCsv(columns.at(c)) && !indexes.contains(c)) {
-                indexes << c;
-                break;
-            }
-        }
-    }
+    const QList<int> indexes = csvColumnsByName(columns, labels, chosen);
     BusyCursor busy;
     ExportProgressBox progress(FWindow, rows->rowCount());
     exportCsv(*rows, indexes, path, std::ref(progress));

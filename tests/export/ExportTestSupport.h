@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedPrompt.h"
+#include "SheetReader.h"
 #include "TwoListChooser.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Drives the real column chooser: records what it offered and its captions, moves the named
@@ -42,49 +44,6 @@ struct ChooserRun
         };
     }
 };
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
-// A sheet as the real reader (openpyxl or odfpy) sees it: "type:value" per cell.
-struct ReadSheet
-{
-    QString name;
-    QList<QStringList> rows;
-};
-
-// Runs the Python reader on the file; an empty list with *problem set when it failed.
-inline QList<ReadSheet> readSheets(const QString& path, QString* problem)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SHEET_READER), path});
-    if (!reader.waitForFinished(120000) || reader.exitCode() != 0) {
-        *problem = QString::fromUtf8(reader.readAllStandardError());
-        return {};
-    }
-    QList<ReadSheet> sheets;
-    for (const QJsonValue& sheet : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
-        ReadSheet s;
-        s.name = sheet[QLatin1String("name")].toString();
-        for (const QJsonValue& row : sheet[QLatin1String("rows")].toArray()) {
-            QStringList cells;
-            for (const QJsonValue& cell : row.toArray())
-                cells << cell.toString();
-            s.rows << cells;
-        }
-        sheets << s;
-    }
-    return sheets;
-}
 
 // Puts stand-ins for the desktop's xdg-mime and xdg-open first on PATH: xdg-mime names
 // `application` as the default for every type (none when empty), xdg-open writes the file

@@ -1,0 +1,114 @@
+#include "CliArguments.h"
+#include "CliConnect.h"
+#include "CliError.h"
+#include "CliInterrupt.h"
+#include "CliOutput.h"
+#include "Commands.h"
+#include "CsvExport.h"
+#include "FbConnection.h"
+#include "FbError.h"
+#include "FbStatement.h"
+#include "FbTransaction.h"
+#include "OdsExport.h"
+#include "RowSource.h"
+#include "ScriptGenerator.h"
+#include "XlsxExport.h"
+
+#include <QSaveFile>
+
+namespace {
+
+struct Stopped
+{
+};
+
+bool exportProgress(qint64 rows)
+{
+    CliOutput::progress(QStringLiteral("%1 rows").arg(rows));
+    return !CliInterrupt::requested();
+}
+
+QList<int> csvColumns(const CliArguments& arguments, const RowSource& rows)
+{
+    if (arguments.columns.isEmpty()) {
+        const QList<int> offered = csvOfferedColumns(rows.columns());
+        if (offered.isEmpty())
+            throw CliError(QStringLiteral("The SELECT has no column a CSV export writes (BLOB, BOOLEAN and "
+                                          "NUMERIC with more than four decimals are left out)."),
+                           ExitCode::Usage);
+        return offered;
+    }
+    QStringList unmatched;
+    const QList<int> chosen = csvColumnsByName(rows.columns(), rows.labels(), arguments.columns, &unmatched);
+    if (!unmatched.isEmpty())
+        throw CliError(
+            QStringLiteral("No column to write as %1 in the result (columns a CSV export writes: %2).")
+                .arg(unmatched.join(QStringLiteral(", ")),
+                     [&] {
+                         QStringList names;
+                         for (int c : csvOfferedColumns(rows.columns()))
+                             names << rows.labels().at(c);
+                         return names.join(QStringLiteral(", "));
+                     }()),
+            ExitCode::Usage);
+    return chosen;
+}
+
+// One INSERT per row with exact values, as the window's SQL export writes them.
+ExportResult exportSql(fb::Connection& connection, fb::Transaction& transaction, const QString& sql,
+                       const QString& path)
+{
+    fb::Statement statement(connection, transaction);
+    statement.prepare(sql);
+    statement.open();
+    StatementRows rows(statement);
+    ScriptLines lines;
+    try {
+        lines = MontacomandoInsert(rows, scriptTableName(sql), [](qint64 count) {
+            if (!exportProgress(count))
+                throw Stopped{};
+        });
+    } catch (const Stopped&) {
+        return ExportResult::Cancelled;
+    }
+    statement.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.utf8()) != lines.utf8().size() || !file.commit())
+        throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
+    return ExportResult::Written;
+}
+
+} // namespace
+
+int runExport(const CliArguments& arguments, const ConnectTarget& target)
+{
+    fb::Connection connection;
+    attachTo(connection, target);
+    fb::Transaction transaction(connection);
+    transaction.start();
+    ExportResult result = ExportResult::Written;
+    try {
+        if (arguments.format == QLatin1String("sql")) {
+            result = exportSql(connection, transaction, arguments.select, arguments.output);
+        } else {
+            StatementRowSource rows(connection, transaction, arguments.select);
+            if (arguments.format == QLatin1String("csv"))
+                result = exportCsv(rows, csvColumns(arguments, rows), arguments.output, exportProgress);
+            else if (arguments.format == QLatin1String("xlsx"))
+                result = exportXlsx(rows, arguments.output, exportProgress);
+            else
+                result = exportOds(rows, arguments.output, exportProgress);
+        }
+    } catch (const ExportError& e) {
+        throw CliError(e.message());
+    }
+    CliOutput::endProgress();
+    // A selectable procedure may have changed data; it stays as the SELECT left it.
+    transaction.commit();
+    connection.detach();
+    if (result == ExportResult::Cancelled) {
+        CliOutput::error(QStringLiteral("Stopped; %1 was not written.").arg(arguments.output));
+        return ExitCode::Interrupted;
+    }
+    return ExitCode::Ok;
+}

@@ -1,0 +1,87 @@
+#include "CliArguments.h"
+#include "CliConnect.h"
+#include "CliError.h"
+#include "CliInterrupt.h"
+#include "CliOutput.h"
+#include "Commands.h"
+#include "FbConnection.h"
+#include "FbError.h"
+#include "FbTransaction.h"
+#include "ScriptExecutor.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// UTF-8, or UTF-16/UTF-32 when the file starts with their byte-order mark.
+QString readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), ExitCode::Usage);
+    const QByteArray bytes = file.readAll();
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw CliError(QStringLiteral("%1 is not UTF-8 text.").arg(path), ExitCode::Usage);
+    return text;
+}
+
+void rollBackQuietly(fb::Transaction& transaction)
+{
+    if (!transaction.isActive())
+        return;
+    try {
+        transaction.rollback();
+    } catch (const fb::Error&) {
+        // The failure already reported is the one that matters; detaching ends it anyway.
+    }
+}
+
+} // namespace
+
+int runScript(const CliArguments& arguments, const ConnectTarget& target)
+{
+    const QString text = readScript(arguments.scriptFile);
+    fb::Connection connection;
+    attachTo(connection, target);
+    fb::Transaction work(connection);
+    ScriptExecutor executor(connection, work);
+    executor.setScript(text);
+    ScriptHooks hooks;
+    hooks.progress = [](int number, int count) {
+        CliOutput::progress(QStringLiteral("Statement %1 of %2").arg(number).arg(count));
+        return !CliInterrupt::requested();
+    };
+    executor.setHooks(hooks);
+    try {
+        executor.ExecuteScript();
+    } catch (const ScriptError& e) {
+        const bool pending = work.isActive();
+        rollBackQuietly(work);
+        CliOutput::error(
+            QStringLiteral("%1:%2: %3").arg(arguments.scriptFile).arg(e.line()).arg(e.message()));
+        if (pending)
+            CliOutput::note(QStringLiteral("The work not yet committed was rolled back."));
+        return CliInterrupt::requested() ? ExitCode::Interrupted : ExitCode::Failed;
+    }
+    CliOutput::endProgress();
+    if (work.isActive()) {
+        if (arguments.noCommit) {
+            work.rollback();
+        } else {
+            try {
+                work.commit();
+            } catch (const fb::Error& e) {
+                rollBackQuietly(work);
+                throw CliError(QStringLiteral("The script ran, but its work could not be committed: ") +
+                               e.message());
+            }
+        }
+    }
+    connection.detach();
+    return ExitCode::Ok;
+}
