@@ -100,6 +100,7 @@ private slots:
     void exportSheets();
     void exportSqlRecreatesTheRows();
     void interruptedExportLeavesTheOldFile();
+    void interruptedScriptStopsBetweenStatements();
     void connectionFailures_data();
     void connectionFailures();
     void profile_data();
@@ -456,6 +457,49 @@ void TestCli::interruptedExportLeavesTheOldFile()
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Stopped;")));
     QCOMPARE(read(out), QStringLiteral("old\n"));
     QVERIFY(QDir(FEnv->dir()).entryList(pending, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestCli::interruptedScriptStopsBetweenStatements()
+{
+    FB_REQUIRE_SERVER(server);
+    const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("cli-stop"));
+    const QString db = server.databaseName(file);
+    fb::Connection::createDatabase(
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'").arg(db, server.password));
+    {
+        fb::Connection c;
+        c.attach(db, server.params());
+        FbTestEnv::run(c, {kTableT});
+    }
+    QString script = QStringLiteral("create table U (X integer);\n");
+    for (int i = 1; i <= 200000; ++i)
+        script += QStringLiteral("insert into T values (%1, 'row');\n").arg(i);
+    write(FEnv->path(QStringLiteral("long.sql")), script);
+
+    QProcess process;
+    process.start(QStringLiteral(TARNWICK_CLI), {"script", db, FEnv->path(QStringLiteral("long.sql")), "-u",
+                                                 "SYSDBA", "-p", server.password});
+    QVERIFY(process.waitForStarted());
+    // Once U is there the inserts are running.
+    fb::Connection watcher;
+    watcher.attach(db, server.params());
+    const QString uExists =
+        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'U'");
+    QElapsedTimer clock;
+    clock.start();
+    while (FbTestEnv::firstColumn(watcher, uExists) != QStringList{"1"} && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    QCOMPARE(FbTestEnv::firstColumn(watcher, uExists), QStringList{"1"});
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(err.contains(QStringLiteral("The script was stopped before statement ")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("The work not yet committed was rolled back.")), qPrintable(err));
+    // The definition stays; the inserts, never committed, are gone.
+    QCOMPARE(FbTestEnv::firstColumn(watcher, QStringLiteral("select count(*) from T")), QStringList{"0"});
+    watcher.dropDatabase();
 }
 
 void TestCli::connectionFailures_data()
