@@ -43,6 +43,8 @@ private slots:
     void cleanup();
     void csv_data();
     void csv();
+    void valuesAsShown_data();
+    void valuesAsShown();
     void offeredColumnsAndCaptions();
     void noQueryToExport();
     void unwritablePathGivesClearError();
@@ -145,6 +147,48 @@ void TestExportCsv::csv()
     QCOMPARE(asked, exportPressed && !pick.isEmpty());
     // No temporary file is left beside it.
     QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExportCsv::valuesAsShown_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QByteArray>("field");
+
+    QTest::newRow("smallint") << "cast(-32768 as smallint)" << QByteArray("-32768");
+    QTest::newRow("integer zero") << "cast(0 as integer)" << QByteArray("0");
+    QTest::newRow("bigint minimum") << "cast(-9223372036854775808 as bigint)" << QByteArray("-9223372036854775808");
+    QTest::newRow("numeric below one") << "cast(0.05 as numeric(9,2))" << QByteArray("0.05");
+    QTest::newRow("numeric negative") << "cast(-7.5 as numeric(18,4))" << QByteArray("-7.5000");
+    QTest::newRow("numeric large") << "cast(123456789012.3456 as numeric(18,4))" << QByteArray("123456789012.3456");
+    QTest::newRow("numeric in a smallint") << "cast(-1.5 as numeric(4,1))" << QByteArray("-1.5");
+    QTest::newRow("double shortest") << "cast(0.1 as double precision)" << QByteArray("0.1");
+    QTest::newRow("double exponent") << "cast(-1e300 as double precision)" << QByteArray("-1e+300");
+    QTest::newRow("float shortest") << "cast(3.14 as float)" << QByteArray("3.14");
+    QTest::newRow("first date") << "date '0001-01-01'" << QByteArray("0001-01-01");
+    QTest::newRow("last date") << "date '9999-12-31'" << QByteArray("9999-12-31");
+    QTest::newRow("time with ten-thousandths") << "time '23:59:59.9999'" << QByteArray("23:59:59.9999");
+    QTest::newRow("midnight") << "time '00:00:00'" << QByteArray("00:00:00.0000");
+    QTest::newRow("timestamp") << "timestamp '2024-02-29 13:04:05.012'" << QByteArray("2024-02-29 13:04:05.0120");
+    QTest::newRow("non-ASCII text in UTF-8") << "_utf8 'ação ½ € 😀'"
+                                             << QByteArray("a\xC3\xA7\xC3\xA3o \xC2\xBD \xE2\x82\xAC \xF0\x9F\x98\x80");
+    QTest::newRow("char keeps its padding") << "cast('ab' as char(4))" << QByteArray("ab  ");
+    QTest::newRow("quoted non-ASCII") << "_utf8 'é|\"ü\"'" << QByteArray("\"\xC3\xA9|\"\"\xC3\xBC\"\"\"");
+    QTest::newRow("empty text") << "cast('' as varchar(5))" << QByteArray("");
+}
+
+// Each type's field is the text the grid shows for the value.
+void TestExportCsv::valuesAsShown()
+{
+    QFETCH(QString, expression);
+    QFETCH(QByteArray, field);
+
+    TfrmSelect* w = run(QStringLiteral("select 1 as K, ") + expression + QStringLiteral(" as V from rdb$database;"));
+    QVERIFY(w);
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"V", "K"}, true));
+    F->prompt.expectFile(target());
+    FExports->BtnCSVClick(*w);
+    QCOMPARE(fileBytes(target()), QByteArray("K|V\r\n1|") + field + QByteArray("\r\n"));
 }
 
 void TestExportCsv::offeredColumnsAndCaptions()
