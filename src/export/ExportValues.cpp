@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -48,7 +49,105 @@ SheetCell numberCell(const fb::Value& value)
     return cell;
 }
 
+char* writeDigits(char* out, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+// yyyy-MM-dd; nullptr for a year that does not take four digits.
+char* writeDate(char* out, const fb::Value& value)
+{
+    int year = 0, month = 0, day = 0;
+    value.toDate().getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return nullptr;
+    out = writeDigits(out, unsigned(year), 4);
+    *out++ = '-';
+    out = writeDigits(out, unsigned(month), 2);
+    *out++ = '-';
+    return writeDigits(out, unsigned(day), 2);
+}
+
+// HH:mm:ss.ffff from 1/10000 s.
+char* writeTime(char* out, quint32 ticks)
+{
+    const unsigned hours = ticks / 36000000;
+    if (hours > 99)
+        return nullptr;
+    out = writeDigits(out, hours, 2);
+    *out++ = ':';
+    out = writeDigits(out, ticks / 600000 % 60, 2);
+    *out++ = ':';
+    out = writeDigits(out, ticks / 10000 % 60, 2);
+    *out++ = '.';
+    return writeDigits(out, ticks % 10000, 4);
+}
+
+// The integer with the decimal point scale digits from the right, as the grid shows it.
+char* writeExact(char* out, qint64 unscaled, int scale)
+{
+    if (unscaled < 0)
+        *out++ = '-';
+    const quint64 magnitude = unscaled < 0 ? 0 - quint64(unscaled) : quint64(unscaled);
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    if (scale >= 0) {
+        out = std::copy_n(digits, count, out);
+        return std::fill_n(out, scale, '0');
+    }
+    const int fraction = -scale;
+    if (count <= fraction) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, fraction - count, '0');
+        return std::copy_n(digits, count, out);
+    }
+    out = std::copy_n(digits, count - fraction, out);
+    *out++ = '.';
+    return std::copy_n(digits + count - fraction, fraction, out);
+}
+
 } // namespace
+
+char* writeAsciiText(const fb::Value& value, char* out)
+{
+    if (value.isNull())
+        return nullptr;
+    char* const end = out + AsciiTextRoom;
+    switch (value.kind()) {
+    case fb::ValueKind::SmallInt:
+    case fb::ValueKind::Integer:
+    case fb::ValueKind::BigInt:
+        return std::to_chars(out, end, value.unscaled()).ptr;
+    case fb::ValueKind::Numeric:
+        if (value.scale() < -18 || value.scale() > 18)
+            return nullptr;
+        return writeExact(out, value.unscaled(), value.scale());
+    case fb::ValueKind::Float:
+        return std::to_chars(out, end, float(value.toDouble())).ptr;
+    case fb::ValueKind::Double:
+        return std::to_chars(out, end, value.toDouble()).ptr;
+    case fb::ValueKind::Date:
+        return writeDate(out, value);
+    case fb::ValueKind::Time:
+        return writeTime(out, value.iscTime());
+    case fb::ValueKind::Timestamp: {
+        char* p = writeDate(out, value);
+        if (!p)
+            return nullptr;
+        *p++ = ' ';
+        return writeTime(p, value.iscTime());
+    }
+    case fb::ValueKind::Boolean:
+        return std::copy_n(value.toBool() ? "TRUE" : "FALSE", value.toBool() ? 4 : 5, out);
+    default:
+        return nullptr;
+    }
+}
 
 bool offeredForCsv(const fb::ColumnInfo& column)
 {
@@ -76,19 +175,21 @@ QString displayText(const fb::Value& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+bool needsCsvQuotes(QStringView text)
+{
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'|' || u == u'"' || u == u'\r' || u == u'\n')
+            return true;
+    }
+    return false;
+}
+
 void appendCsvField(QString& line, const QString& text, bool first)
 {
     if (!first)
         line += QLatin1Char('|');
-    bool quote = false;
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == u'|' || u == u'"' || u == u'\r' || u == u'\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
+    if (!needsCsvQuotes(text)) {
         line += text;
         return;
     }

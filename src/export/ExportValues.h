@@ -15,6 +15,16 @@ bool offeredForCsv(const fb::ColumnInfo& column);
 // The value as the grid shows it; empty for null.
 QString displayText(const fb::Value& value);
 
+// Room a caller leaves for writeAsciiText.
+constexpr int AsciiTextRoom = 64;
+// Writes the display text of a number, date, time or boolean at out, as plain ASCII, and
+// returns the end; nullptr (nothing written) for text, binary and other values, whose text
+// the caller takes from displayText. Lets an export skip building a string per value.
+char* writeAsciiText(const fb::Value& value, char* out);
+
+// True when a CSV field of this text must be quoted: it holds "|", a double quote, CR or LF.
+bool needsCsvQuotes(QStringView text);
+
 // Appends one field with "|" between fields. A field holding "|", a double quote, CR or LF
 // is quoted, its quotes doubled, so the line still splits right; others go as they are.
 void appendCsvField(QString& line, const QString& text, bool first);

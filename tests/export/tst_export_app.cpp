@@ -96,8 +96,9 @@ void TestExportApp::buttonsExportTheCopyOnce()
     {
         FakeDesktop desktop(QStringLiteral("calc.desktop"), opened);
         QTest::mouseClick(form->BtnToExcel, Qt::LeftButton);
+        // Handed to the default application; the stand-in must exist until its shell has read it.
+        QTRY_COMPARE(fileBytes(opened), xlsx.toUtf8());
     }
-    QTRY_COMPARE(fileBytes(opened), xlsx.toUtf8()); // handed to the default application
 
     const QString ods = FEnv.path(QStringLiteral("e.ods"));
     prompt.expectFile(ods);
