@@ -13,6 +13,8 @@ namespace {
 constexpr qint64 maxExactInteger = qint64(1) << 53;
 constexpr int maxExactDigits = 15;
 constexpr double ticksPerDay = 864000000.0; // 1/10000 s
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 int digitCount(qint64 n)
 {
@@ -227,11 +229,23 @@ double sheetNumber(const fb::Value& value)
     case fb::ValueKind::BigInt:
         return double(value.unscaled());
     case fb::ValueKind::Numeric:
+        // Both exact in a double (digits up to 2^53, powers of ten up to 10^22), so the one
+        // rounding of the division gives the double nearest to the digits shown.
+        if (value.scale() < 0 && value.scale() >= -22 && value.unscaled() >= -maxExactInteger &&
+            value.unscaled() <= maxExactInteger)
+            return double(value.unscaled()) / powersOfTen[-value.scale()];
+        [[fallthrough]];
     case fb::ValueKind::Float: {
         // The decimal text read once gives the double nearest to the digits shown.
-        const QByteArray text = value.toString().toLatin1();
+        char text[AsciiTextRoom];
+        const char* end = writeAsciiText(value, text);
         double d = 0;
-        std::from_chars(text.constData(), text.constData() + text.size(), d);
+        if (end) {
+            std::from_chars(text, end, d);
+        } else {
+            const QByteArray shown = value.toString().toLatin1();
+            std::from_chars(shown.constData(), shown.constData() + shown.size(), d);
+        }
         return d;
     }
     default:

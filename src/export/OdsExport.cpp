@@ -294,12 +294,6 @@ private:
     QString FTarget;
 };
 
-void appendNumber(QByteArray& out, double number)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, result.ptr - buffer);
-}
 
 int textWidth(const QString& text)
 {
@@ -316,11 +310,43 @@ int textWidth(const QString& text)
     return std::max(widest, current);
 }
 
+// True when the text goes into a paragraph as it is: printable ASCII that XML need not escape,
+// with no blank at either end or beside another.
+bool plainParagraph(QStringView text)
+{
+    char16_t previous = u' ';
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u > 0x7E || u == u'&' || u == u'<' || u == u'>' || u == u'"' ||
+            (u == u' ' && previous == u' '))
+            return false;
+        previous = u;
+    }
+    return previous != u' ';
+}
+
 void appendTextCell(QByteArray& out, const QString& text)
 {
     out += "<table:table-cell office:value-type=\"string\">";
-    out += odsParagraphs(text);
+    if (plainParagraph(text)) {
+        out += "<text:p>";
+        const ushort* p = text.utf16();
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        std::copy_n(p, text.size(), out.data() + start); // ASCII: one byte each
+        out += "</text:p>";
+    } else {
+        out += odsParagraphs(text);
+    }
     out += "</table:table-cell>";
+}
+
+// A text cell of ASCII that is plain already (a date's or a time's text).
+void appendAsciiTextCell(QByteArray& out, const char* begin, const char* end)
+{
+    out += "<table:table-cell office:value-type=\"string\"><text:p>";
+    out.append(begin, end - begin);
+    out += "</text:p></table:table-cell>";
 }
 
 } // namespace
@@ -359,7 +385,7 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
     auto flush = [&] {
         if (body.write(buffer) != buffer.size())
             throw ExportError(PendingFile::cannotWrite(path, body.errorString()));
-        buffer.clear();
+        buffer.resize(0); // keeps its room for the next rows
     };
 
     buffer += "<table:table-row>";
@@ -373,18 +399,28 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
     while (source.next()) {
         buffer += "<table:table-row>";
         for (int c = 0; c < columns; ++c) {
-            const SheetCell cell = ExportValues::odsCell(source.value(c));
+            const fb::Value value = source.value(c);
             int width = 0;
+            // Dates and times go as their text, which is plain ASCII: no string is made for it.
+            if (!value.isNull() && !fb::isNumberKind(value.kind()) && !value.isText()) {
+                char text[ExportValues::AsciiTextRoom];
+                if (const char* end = ExportValues::writeAsciiText(value, text)) {
+                    appendAsciiTextCell(buffer, text, end);
+                    widths[size_t(c)] = std::max(widths[size_t(c)], int(end - text));
+                    continue;
+                }
+            }
+            const SheetCell cell = ExportValues::odsCell(value);
             switch (cell.type) {
             case SheetCell::Type::Number: {
-                QByteArray number;
-                appendNumber(number, cell.number);
+                char number[64];
+                const char* end = std::to_chars(number, number + sizeof number, cell.number).ptr;
                 buffer += "<table:table-cell office:value-type=\"float\" office:value=\"";
-                buffer += number;
+                buffer.append(number, end - number);
                 buffer += "\"><text:p>";
-                buffer += number;
+                buffer.append(number, end - number);
                 buffer += "</text:p></table:table-cell>";
-                width = int(number.size());
+                width = int(end - number);
                 break;
             }
             case SheetCell::Type::Text:

@@ -31,6 +31,15 @@ int textWidth(const QString& text)
     return std::max(widest, current);
 }
 
+// Characters of a number's display text.
+int shownWidth(const fb::Value& value)
+{
+    char text[ExportValues::AsciiTextRoom];
+    if (const char* end = ExportValues::writeAsciiText(value, text))
+        return int(end - text);
+    return int(value.toString().size());
+}
+
 class Book
 {
 public:
@@ -138,7 +147,7 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
                 break;
             case SheetCell::Type::Number:
                 check(worksheet_write_number(sheet, r, col, cell.number, nullptr), path);
-                width = int(value.toString().size());
+                width = shownWidth(value);
                 break;
             case SheetCell::Type::Text: {
                 const QString text = cutForCell(cell.text);
