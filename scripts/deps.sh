@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-translations-l10n libqscintilla2-qt6-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libsodium-dev libxlsxwriter-dev libzip-dev xdg-utils
-  python3-openpyxl python3-odf
+  python3-openpyxl python3-odf desktop-file-utils appstream
   xvfb xauth xdotool fonts-dejavu-core fonts-liberation
 )
 
