@@ -367,7 +367,7 @@ bool TMemTable::locate(const QString& fieldName, const QVariant& value)
         return false; // a value the field cannot hold matches no record
     }
     for (int row = 0; row < recordCount(); ++row) {
-        if (sameValue(FRows[row][field], key))
+        if (sameValue(cell(FRows[row], field), key))
             return moveTo(row);
     }
     return false;
@@ -442,7 +442,7 @@ void TMemTable::edit()
         append();
         return;
     }
-    FBuffer = FRows[FCurrent];
+    FBuffer = recordValues(FRows[FCurrent]);
     FState = State::Edit;
     FModified = false;
     if (notifying())
@@ -461,9 +461,9 @@ bool TMemTable::post()
     const int row = FCurrent;
     const bool adding = FState == State::Insert;
     if (adding)
-        FRows.insert(FRows.begin() + row, std::move(FBuffer));
+        FRows.insert(FRows.begin() + row, toRecord(std::move(FBuffer)));
     else
-        FRows[row] = std::move(FBuffer);
+        FRows[row] = toRecord(std::move(FBuffer));
     FBuffer.clear();
     FState = State::Browse;
     FModified = false;
@@ -545,7 +545,8 @@ bool TMemTable::deleteRecord()
 void TMemTable::emptyTable()
 {
     const bool wasEditing = FState != State::Browse;
-    std::vector<std::vector<QVariant>>().swap(FRows); // hand the memory back
+    std::vector<Record>().swap(FRows); // hand the memory back
+    FShared = nullptr;
     FBuffer.clear();
     FState = State::Browse;
     FModified = false;
@@ -568,7 +569,7 @@ QVariant TMemTable::value(int field) const
         return FBuffer[field];
     if (FCurrent < 0)
         return {};
-    return FRows[FCurrent][field];
+    return cell(FRows[FCurrent], field);
 }
 
 QVariant TMemTable::value(const QString& fieldName) const
@@ -630,7 +631,60 @@ QVariant TMemTable::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= FFields.size())
         return {};
-    return FRows[row][field];
+    return cell(FRows[row], field);
+}
+
+void TMemTable::loadShared(int rows, SharedRows source)
+{
+    const bool wasEditing = FState != State::Browse;
+    FBuffer.clear();
+    FState = State::Browse;
+    FModified = false;
+    std::vector<Record> records(size_t(std::max(rows, 0)));
+    for (int r = 0; r < rows; ++r)
+        records[size_t(r)].shared = r;
+    FRows.swap(records);
+    FShared = std::move(source);
+    FCurrent = FRows.empty() ? -1 : 0;
+    FEof = FBof = true;
+    if (notifying()) {
+        emit modelReset();
+        if (wasEditing)
+            emit stateChanged();
+        emit currentChanged(FCurrent);
+    }
+}
+
+int TMemTable::sharedRow(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return -1;
+    const Record& record = FRows[size_t(row)];
+    return record.own ? -1 : record.shared;
+}
+
+QVariant TMemTable::cell(const Record& record, int field) const
+{
+    if (record.own)
+        return record.own[size_t(field)];
+    return FShared ? FShared(record.shared, field) : QVariant();
+}
+
+std::vector<QVariant> TMemTable::recordValues(const Record& record) const
+{
+    std::vector<QVariant> values(size_t(FFields.size()));
+    for (int f = 0; f < FFields.size(); ++f)
+        values[size_t(f)] = cell(record, f);
+    return values;
+}
+
+TMemTable::Record TMemTable::toRecord(std::vector<QVariant>&& values) const
+{
+    Record record;
+    record.own = std::make_unique<QVariant[]>(values.size());
+    for (size_t f = 0; f < values.size(); ++f)
+        record.own[f] = std::move(values[f]);
+    return record;
 }
 
 // ---- bound controls

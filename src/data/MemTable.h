@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Field types the in-memory tables hold. Text fields have a width in characters
@@ -90,6 +91,15 @@ public:
     // outside the table.
     QVariant valueAt(int row, int field) const;
 
+    // Empties the table and fills it with rows records that read their values from source
+    // until they are edited: a large copy of rows held elsewhere then costs a few bytes a
+    // record. source(row, field) gives a value as setValue would store it; it must stay
+    // valid while such records are in the table. No events but a reset.
+    using SharedRows = std::function<QVariant(int row, int field)>;
+    void loadShared(int rows, SharedRows source);
+    // The source row a record still reads from; -1 once it holds values of its own.
+    int sharedRow(int row) const;
+
     // While disabled, bound grids are not refreshed; enabling again resets them once.
     // Nests like a counter. The event callbacks still run.
     void disableControls();
@@ -128,9 +138,20 @@ private:
     void scrolled();
     bool notifying() const { return FDisabled == 0; }
 
+    // A record holds its values, or reads them from FShared while nobody changed it.
+    struct Record
+    {
+        std::unique_ptr<QVariant[]> own;
+        int shared = -1;
+    };
+    QVariant cell(const Record& record, int field) const;
+    std::vector<QVariant> recordValues(const Record& record) const;
+    Record toRecord(std::vector<QVariant>&& values) const;
+
     QString FName;
     QList<FieldDef> FFields;
-    std::vector<std::vector<QVariant>> FRows;
+    std::vector<Record> FRows;
+    SharedRows FShared;
     std::vector<QVariant> FBuffer; // the record being edited or added
     int FCurrent = -1;
     int FCurrentBeforeNew = -1; // where cancelling a new record returns to

@@ -2,6 +2,7 @@
 
 #include "CopyValues.h"
 #include "FbTransaction.h"
+#include "FreedMemory.h"
 #include "MemTable.h"
 #include "ResultQuery.h"
 
@@ -49,8 +50,12 @@ EditableCopy::~EditableCopy() = default;
 
 void EditableCopy::close()
 {
+    const bool held = !FRows.empty();
     FTable.reset();
-    FRows.clear();
+    std::vector<RowInfo>().swap(FRows);
+    FStore.reset();
+    if (held)
+        giveBackFreedMemory();
     FColumns.clear();
     FWriter = std::make_unique<CopyWriter>(FConnection, FTransaction, WriteTarget{});
     emit pendingChanged();
@@ -69,25 +74,19 @@ void EditableCopy::open(ResultQuery& query)
     }
     FColumns = query.columns();
     auto table = std::make_unique<TMemTable>(QStringLiteral("cdsQuery"), fieldsFor(FColumns));
-    const int columns = query.columnCount();
-    const int rows = query.rowCount();
+    // Rows nobody edits are read from the query's own store, not copied.
+    FStore = query.rows();
+    const int rows = FStore ? query.rowCount() : 0;
+    std::shared_ptr<const RowStore> store = FStore;
+    table->loadShared(rows, [store](int row, int field) {
+        return CopyValues::toField(store->value(row, field));
+    });
     FRows.resize(size_t(rows));
-    table->disableControls();
     for (int r = 0; r < rows; ++r) {
-        const std::vector<fb::Value> row = query.row(r);
-        const fb::Value* cells = row.data();
-        table->append();
-        for (int c = 0; c < columns; ++c) {
-            if (!cells[c].isNull())
-                table->setValue(c, CopyValues::toField(cells[c]));
-        }
-        table->post();
-        RowInfo& info = FRows[size_t(r)];
-        info.original = row;
-        info.inDb = true;
+        FRows[size_t(r)].shared = r;
+        FRows[size_t(r)].inDb = true;
     }
     table->first();
-    table->enableControls();
     FTable = std::move(table);
     attachEvents();
     emit pendingChanged();
@@ -105,7 +104,7 @@ void EditableCopy::attachEvents()
         const size_t row = size_t(FPostingRow);
         if (FPostingInsert) {
             RowInfo info;
-            info.original.resize(size_t(FColumns.size()));
+            info.stored = std::make_unique<std::vector<fb::Value>>(size_t(FColumns.size()));
             FRows.insert(FRows.begin() + qsizetype(row), std::move(info));
         }
         if (FSilent)
@@ -124,7 +123,7 @@ void EditableCopy::attachEvents()
         const RowInfo& info = FRows[size_t(FDeletingRow)];
         // Written first: a refused delete leaves the row where it is.
         if (!FSilent && info.inDb) {
-            FWriter->remove(info.original);
+            FWriter->remove(original(FDeletingRow));
             emit written();
         }
         return true;
@@ -197,10 +196,10 @@ void EditableCopy::applyUpdates()
         const std::vector<QVariant> values = currentValues(r);
         try {
             if (info.pending == Pending::Insert) {
-                info.original = FWriter->insert(values);
+                setOriginal(r, FWriter->insert(values));
                 info.inDb = true;
             } else {
-                info.original = FWriter->update(info.original, values);
+                setOriginal(r, FWriter->update(original(r), values));
             }
         } catch (...) {
             if (!refused)
@@ -222,14 +221,14 @@ void EditableCopy::refreshRow(int row)
     TMemTable& t = *FTable;
     if (t.state() != TMemTable::State::Browse)
         return;
-    const RowInfo& info = FRows[size_t(row)];
+    const std::vector<fb::Value> stored = original(row);
     QList<int> differing;
     for (int f = 0; f < t.fieldCount(); ++f) {
         if (target().columns.at(f).name.isEmpty())
             continue;
-        const QVariant stored = CopyValues::toField(info.original[size_t(f)]);
+        const QVariant value = CopyValues::toField(stored[size_t(f)]);
         const QVariant shown = t.valueAt(row, f);
-        if (stored.isNull() != shown.isNull() || (!stored.isNull() && stored != shown))
+        if (value.isNull() != shown.isNull() || (!value.isNull() && value != shown))
             differing.append(f);
     }
     if (differing.isEmpty())
@@ -239,7 +238,7 @@ void EditableCopy::refreshRow(int row)
     t.moveTo(row);
     t.edit();
     for (int f : differing)
-        t.setValue(f, CopyValues::toField(info.original[size_t(f)]));
+        t.setValue(f, CopyValues::toField(stored[size_t(f)]));
     t.post();
     t.moveTo(current);
 }
@@ -261,8 +260,9 @@ void EditableCopy::cancelUpdates()
             continue;
         t.moveTo(int(r));
         t.edit();
+        const std::vector<fb::Value> stored = original(int(r));
         for (int f = 0; f < t.fieldCount(); ++f)
-            t.setValue(f, CopyValues::toField(info.original[size_t(f)]));
+            t.setValue(f, CopyValues::toField(stored[size_t(f)]));
         t.post();
         info.pending = Pending::None;
     }
@@ -286,14 +286,30 @@ void EditableCopy::cancelRow(int row)
         t.deleteRecord();
     } else {
         t.edit();
+        const std::vector<fb::Value> stored = original(row);
         for (int f = 0; f < t.fieldCount(); ++f)
-            t.setValue(f, CopyValues::toField(info.original[size_t(f)]));
+            t.setValue(f, CopyValues::toField(stored[size_t(f)]));
         t.post();
         info.pending = Pending::None;
     }
     if (t.recordCount() > 0)
         t.moveTo(std::clamp(current, 0, t.recordCount() - 1));
     emit pendingChanged();
+}
+
+std::vector<fb::Value> EditableCopy::original(int row) const
+{
+    const RowInfo& info = FRows[size_t(row)];
+    if (info.stored)
+        return *info.stored;
+    if (FStore && info.shared >= 0)
+        return FStore->row(info.shared);
+    return std::vector<fb::Value>(size_t(FColumns.size()));
+}
+
+void EditableCopy::setOriginal(int row, std::vector<fb::Value> values)
+{
+    FRows[size_t(row)].stored = std::make_unique<std::vector<fb::Value>>(std::move(values));
 }
 
 void EditableCopy::finishEdit()

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ResultQuery;
+class RowStore;
 class TMemTable;
 
 // The editable in-memory copy of a query's rows (cdsQuery) and the log of its changes that
@@ -68,18 +69,24 @@ private:
     enum class Pending { None, Insert, Update };
     struct RowInfo
     {
-        std::vector<fb::Value> original; // the row as the database holds it
+        // The row as the database holds it: the query's row shared, until a write or a
+        // new row gives it values of its own.
+        std::unique_ptr<std::vector<fb::Value>> stored;
+        int shared = -1;
         bool inDb = false;
         Pending pending = Pending::None;
         quint64 order = 0;
     };
 
     void attachEvents();
+    std::vector<fb::Value> original(int row) const;
+    void setOriginal(int row, std::vector<fb::Value> values);
     std::vector<QVariant> currentValues(int row) const;
     void refreshRow(int row);
 
     fb::Connection& FConnection;
     fb::Transaction& FTransaction;
+    std::shared_ptr<const RowStore> FStore; // the query's rows the copy reads from
     std::unique_ptr<TMemTable> FTable;
     std::unique_ptr<CopyWriter> FWriter;
     QList<fb::ColumnInfo> FColumns;

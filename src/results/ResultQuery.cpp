@@ -3,6 +3,7 @@
 #include "FbConnection.h"
 #include "FbError.h"
 #include "FbTransaction.h"
+#include "FreedMemory.h"
 
 ResultQuery::ResultQuery(fb::Connection& connection, fb::Transaction& transaction, QObject* parent)
     : QObject(parent), FConnection(connection), FTransaction(transaction)
@@ -14,8 +15,11 @@ ResultQuery::~ResultQuery() = default;
 void ResultQuery::clearRows()
 {
     // A copy that shares the rows keeps them; otherwise they go now.
+    const bool held = FRows && FRows->rowCount() > 0;
     FRows.reset();
     FRowCount = 0;
+    if (held)
+        giveBackFreedMemory();
 }
 
 void ResultQuery::publish(int fetched)

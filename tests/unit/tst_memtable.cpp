@@ -197,6 +197,8 @@ private slots:
     void emptyTable_data();
     void emptyTable();
     void fieldAccess();
+    void sharedRows_data();
+    void sharedRows();
 };
 
 void TestMemTable::navigation_data()
@@ -793,6 +795,53 @@ void TestMemTable::fieldAccess()
     QCOMPARE(t->valueAt(2, 0), QVariant());
     QCOMPARE(t->valueAt(0, 4), QVariant());
     QCOMPARE(t->valueAt(-1, 0), QVariant());
+}
+
+
+void TestMemTable::sharedRows_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("names");  // stored names afterwards
+    QTest::addColumn<QString>("shared"); // source row of each record, -1 = own values
+
+    QTest::newRow("read from the source") << "" << "s1,s2,s3,s4" << "0,1,2,3";
+    QTest::newRow("an edit gets its own values") << "goto:1,edit,set:DbName=x,post" << "s1,x,s3,s4" << "0,-1,2,3";
+    QTest::newRow("a cancelled edit stays shared") << "goto:2,edit,set:DbName=x,cancel" << "s1,s2,s3,s4" << "0,1,2,3";
+    QTest::newRow("insert and delete move the others")
+        << "goto:1,insert,set:DbName=n,post,goto:3,delete" << "s1,n,s2,s4" << "0,-1,1,3";
+    QTest::newRow("an untouched field keeps its value") << "goto:3,edit,set:DbType=T,post" << "s1,s2,s3,s4"
+                                                        << "0,1,2,-1";
+    QTest::newRow("locate finds shared values") << "locate:DbName=s3,edit,set:id=30,post" << "s1,s2,s3,s4"
+                                                << "0,1,-1,3";
+    QTest::newRow("emptying drops the source") << "empty" << "" << "";
+}
+
+void TestMemTable::sharedRows()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, names);
+    QFETCH(QString, shared);
+
+    auto t = makeTable(QStringList{"old"});
+    SignalLog signalLog;
+    signalLog.attach(*t);
+    t->loadShared(4, [](int row, int field) -> QVariant {
+        if (field == 0)
+            return row + 1;
+        return field == 1 ? QVariant(QStringLiteral("s%1").arg(row + 1)) : QVariant();
+    });
+    QCOMPARE(signalLog.signalsSeen, QStringList({"modelReset", "currentChanged 0"}));
+    QCOMPARE(t->recNo(), 0);
+
+    run(*t, script);
+    QCOMPARE(storedNames(*t), list(names));
+    QStringList rows;
+    for (int row = 0; row < t->recordCount(); ++row)
+        rows << QString::number(t->sharedRow(row));
+    QCOMPARE(rows, list(shared));
+    // Values other than the edited one come through an edit unchanged.
+    if (t->recordCount() == 4)
+        QCOMPARE(t->valueAt(3, 0).toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestMemTable)

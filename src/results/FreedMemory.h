@@ -1,0 +1,6 @@
+#pragma once
+
+// Hands heap pages freed by a large result back to the system. glibc keeps freed memory of
+// the main heap for reuse, so without this a closed million-row result stays in the
+// process's resident size.
+void giveBackFreedMemory();
