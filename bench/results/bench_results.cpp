@@ -133,6 +133,9 @@ void memoryPerRow(TDm& dm, TfrmSelect& window, const QString& table)
     const long copy = statusKiB("VmRSS:");
     window.copy().close();
     window.closeQuery();
+    // What the window's event loop does next: deferred deletes, then the memory goes back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     const long closed = statusKiB("VmRSS:");
     std::printf("memory on %d rows x %d columns: raw size %.0f bytes/row; read-only grid after Last %.0f "
                 "bytes/row (%.2fx raw); Allow modify %.0f bytes/row more (%.2fx the grid), peak %.0f "
