@@ -1,5 +1,6 @@
 // Time and statement count of reading a large catalog: connecting with the catalog reads
-// (GetDetails, UpdateAutoComplete, UpdateTables) and selecting one table.
+// (readCatalog: details, completion and table list) and selecting one table (structure,
+// indexes, dependencies and the table's DDL, as the main window shows them).
 //
 // usage: bench_catalog [--tcp] [database-file]
 // With --tcp the same rounds also run against the TCP test server (TARNWICK_TEST_FB_HOST, _PORT,
@@ -11,6 +12,7 @@
 #include "FbError.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
+#include "MetadataExtractor.h"
 #include "TDm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -158,14 +160,18 @@ void round(const QString& label, const QString& path, const QStringList& params,
     dm.DataModuleCreate();
     Window window;
     CatalogController catalog(dm, window.view);
+    CatalogHooks hooks;
+    qsizetype ddlLines = 0;
+    hooks.showTableMetadata = [&dm, &ddlLines](const QString& table) {
+        ddlLines = dm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
+    };
+    catalog.setHooks(hooks);
 
     QElapsedTimer timer;
     timer.start();
     dm.IBDatabase.attach(path, params);
     dm.IBTransaction.start();
-    catalog.GetDetails();
-    catalog.UpdateAutoComplete();
-    catalog.UpdateTables();
+    catalog.readCatalog();
     dm.IBTransaction.commit();
     const qint64 connectMs = timer.elapsed();
     const qint64 connectStatements = catalog.statementsSent();
@@ -177,14 +183,16 @@ void round(const QString& label, const QString& path, const QStringList& params,
     const qint64 clickMs = timer.elapsed();
 
     const fb::Connection::Traffic atClick = dm.IBDatabase.traffic();
-    std::printf("%s round %d: connect + GetDetails + UpdateAutoComplete + UpdateTables: %lld ms, %lld statements "
+    std::printf("%s round %d: connect + readCatalog: %lld ms, %lld statements "
                 "(%lld sent, %lld round trips; %d tables listed, %d generators)\n",
                 qPrintable(label), number, qlonglong(connectMs), qlonglong(connectStatements),
                 qlonglong(atConnect.runs), qlonglong(atConnect.roundTrips()), window.view.ListTables->count(),
                 dm.cdsGenerators.recordCount());
-    std::printf("%s round %d: ListTablesClick (%s, %d columns): %lld ms, %lld statements, %lld round trips\n",
+    std::printf("%s round %d: ListTablesClick (%s, %d columns, %lld DDL lines): %lld ms, %lld statements, "
+                "%lld round trips\n",
                 qPrintable(label), number, qPrintable(catalog.selectedCatalogName()),
-                dm.cdsStructures.recordCount(), qlonglong(clickMs), qlonglong(atClick.runs - atConnect.runs),
+                dm.cdsStructures.recordCount(), qlonglong(ddlLines), qlonglong(clickMs),
+                qlonglong(atClick.runs - atConnect.runs),
                 qlonglong(atClick.roundTrips() - atConnect.roundTrips()));
     std::fflush(stdout);
     dm.disconnect();

@@ -46,11 +46,7 @@ void TAppMain::wireSubsystems()
     hooks.hideResults = [this] { FExec->runner().HideResults(); };
     hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
     hooks.clearCatalog = [this] { FCatalog->clearCatalog(); };
-    hooks.readCatalog = [this] {
-        FCatalog->GetDetails();
-        FCatalog->UpdateAutoComplete();
-        FCatalog->UpdateTables();
-    };
+    hooks.readCatalog = [this] { FCatalog->readCatalog(); };
     FProfiles->setHooks(hooks);
     FExec->setConnectionLost([this](const std::exception& e) { return FProfiles->connectionLost(e); });
     // Failures that reach the application's handler are looked at first too.

@@ -114,37 +114,81 @@ void CatalogController::UpdateAutoComplete()
 {
     if (!FDm.isConnected())
         return;
+    QStringList names;
+    ReadTableNames(FDm, FStats, FView.InternalTables1->isChecked(), [&names](const QString& n) { names << n; });
+    fillCompletion(names);
+}
+
+void CatalogController::fillCompletion(const QStringList& names)
+{
     FCompletion->clearIdentifiers();
     FCompletionNames.clear();
-    ReadTableNames(FDm, FStats, FView.InternalTables1->isChecked(), [this](const QString& asRead) {
+    for (const QString& asRead : names) {
         const QString name = CatalogSql::upperAscii(asRead.trimmed());
         const QString catalogName = CatalogSql::trimRight(asRead);
         if (!CatalogSql::needsDelimiting(catalogName)) {
             FCompletion->addIdentifier(name + QStringLiteral("==") + name);
-            return;
+            continue;
         }
         // The editor gets a name it can run; the apply event maps it back.
         const QString inserted = CatalogSql::delimited(catalogName);
         FCompletionNames.insert(inserted, catalogName);
         FCompletion->addIdentifier(inserted + QStringLiteral("==") + catalogName);
-    });
+    }
+}
+
+TableFilterMode CatalogController::filterMode() const
+{
+    return static_cast<TableFilterMode>(qBound(0, FView.comboFilter->currentIndex(), 2));
+}
+
+CatalogController::Listed CatalogController::listedNow() const
+{
+    return {filterMode(), FView.InternalTables1->isChecked(), FView.EditFilter->text()};
 }
 
 void CatalogController::UpdateTables()
 {
     if (!FDm.isConnected())
         return;
+    const Listed now = listedNow();
+    fillTables([this, &now](const std::function<void(const TableListEntry&)>& add) {
+        ReadTableList(FDm, FStats, now.mode, now.internalTables, now.filterText, add);
+    });
+}
+
+void CatalogController::readCatalog()
+{
+    GetDetails();
+    if (!FDm.isConnected())
+        return;
+    const Listed now = listedNow();
+    QStringList names;
+    ReadTableNames(FDm, FStats, now.internalTables, [&names](const QString& n) { names << n; });
+    fillCompletion(names);
+    if (now.mode == TableFilterMode::Field) {
+        UpdateTables();
+        return;
+    }
+    fillTables([&names, &now](const std::function<void(const TableListEntry&)>& add) {
+        ListTableNames(names, now.mode, now.filterText, add);
+    });
+}
+
+void CatalogController::fillTables(
+    const std::function<void(const std::function<void(const TableListEntry&)>&)>& read)
+{
     FDm.cdsStructures.emptyTable();
     QListWidget* list = FView.ListTables;
     list->clear();
-    const auto mode = static_cast<TableFilterMode>(qBound(0, FView.comboFilter->currentIndex(), 2));
+    FListed.reset();
     int count = 0;
-    ReadTableList(FDm, FStats, mode, FView.InternalTables1->isChecked(), FView.EditFilter->text(),
-                  [list, &count](const TableListEntry& entry) {
-                      auto* item = new QListWidgetItem(entry.itemText, list);
-                      item->setData(TableNameRole, entry.catalogName);
-                      ++count;
-                  });
+    read([list, &count](const TableListEntry& entry) {
+        auto* item = new QListWidgetItem(entry.itemText, list);
+        item->setData(TableNameRole, entry.catalogName);
+        ++count;
+    });
+    FListed = listedNow();
     FView.LabelTables->setText(QStringLiteral("Tables %1").arg(count));
     if (count >= 1) {
         list->setCurrentRow(0);
@@ -159,6 +203,7 @@ void CatalogController::clearCatalog()
 {
     FView.ListTables->clear();
     FView.LabelTables->clear();
+    FListed.reset();
     for (TMemTable* t : {&FDm.cdsStructures, &FDm.cdsGenerators, &FDm.cdsStoreProcedure, &FDm.cdsDomains})
         t->emptyTable();
 }
@@ -168,7 +213,8 @@ void CatalogController::restoreSelection(const QString& rememberedTable, int top
     if (!FDm.isConnected())
         return;
     QListWidget* list = FView.ListTables;
-    if (FView.comboFilter->currentIndex() >= 0) {
+    // Connecting listed the tables already; read again only when the stored filter differs.
+    if (FView.comboFilter->currentIndex() >= 0 && FListed != listedNow()) {
         // The remembered table is shown below; the first row need not be read first.
         const bool held = FHoldStructure;
         FHoldStructure = true;

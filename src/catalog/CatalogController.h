@@ -3,12 +3,14 @@
 #include "CatalogDetails.h"
 #include "CatalogQuery.h"
 #include "StructureReader.h"
+#include "TableListQuery.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CatalogGrids;
 class QAction;
@@ -76,6 +78,8 @@ public:
     void GetDetails();
     void UpdateAutoComplete();
     void UpdateTables();
+    // All three at once: the table names are read once for completion and the list.
+    void readCatalog();
     // The disconnect step: empty list, blank count, empty catalog tables.
     void clearCatalog();
     // After connecting at start-up: rebuild for the stored filter, select the remembered
@@ -125,6 +129,20 @@ private:
     void connectView();
     void buildContextMenu();
     QString tableReference(const QListWidgetItem* item) const;
+    TableFilterMode filterMode() const;
+    void fillCompletion(const QStringList& names);
+    void fillTables(const std::function<void(const std::function<void(const TableListEntry&)>&)>& read);
+
+    // What the list shows was read for; start-up keeps it when the stored filter is the same.
+    struct Listed
+    {
+        TableFilterMode mode;
+        bool internalTables;
+        QString filterText;
+        bool operator==(const Listed&) const = default;
+    };
+    Listed listedNow() const;
+    std::optional<Listed> FListed;
     QString catalogNameOf(const QListWidgetItem* item) const;
 
     TDm& FDm;

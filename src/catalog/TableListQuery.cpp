@@ -49,6 +49,15 @@ void ReadTableList(TDm& dm, CatalogStats& stats, TableFilterMode mode, bool inte
     }
 }
 
+void ListTableNames(const QStringList& asRead, TableFilterMode mode, const QString& filterText,
+                    const std::function<void(const TableListEntry&)>& add)
+{
+    const QStringList words = FilterWords(filterText);
+    for (const QString& name : asRead)
+        if (filterText.isEmpty() || TableMatchesFilter(name, words, mode))
+            add({TableListItemText(name.trimmed(), words), CatalogSql::trimRight(name)});
+}
+
 void ReadTableNames(TDm& dm, CatalogStats& stats, bool internalTables,
                     const std::function<void(const QString&)>& add)
 {

@@ -21,6 +21,11 @@ struct TableListEntry
 void ReadTableList(TDm& dm, CatalogStats& stats, TableFilterMode mode, bool internalTables,
                    const QString& filterText, const std::function<void(const TableListEntry&)>& add);
 
+// The list's entries from names already read (ReadTableNames): the filter of the first two
+// modes works on the names alone, so connecting reads them once for the list and completion.
+void ListTableNames(const QStringList& asRead, TableFilterMode mode, const QString& filterText,
+                    const std::function<void(const TableListEntry&)>& add);
+
 // Every table name (or every non-system one), as the catalog returns it, in name order.
 void ReadTableNames(TDm& dm, CatalogStats& stats, bool internalTables,
                     const std::function<void(const QString&)>& add);

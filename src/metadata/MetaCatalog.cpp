@@ -25,8 +25,9 @@ public:
         : FCatalog(catalog), FStatement(*catalog.FConnection, *catalog.FTransaction)
     {
         FStatement.prepare(sql);
-        if (FStatement.parameterCount() > 0)
-            FStatement.setParameter(0, fb::Value::fromText(parameter));
+        // Unions filter each branch on the same name.
+        for (int i = 0; i < FStatement.parameterCount(); ++i)
+            FStatement.setParameter(i, fb::Value::fromText(parameter));
         ++FCatalog.FStatements;
         FStatement.open();
     }
@@ -85,12 +86,10 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
 {
     FConnection = &connection;
     FTransaction = &transaction;
-    readDatabase();
-    readCharsets();
+    readFacts();
     switch (scope.kind) {
     case Scope::Kind::Table:
         readRelations(scope);
-        readColumns(scope);
         readConstraints(scope);
         break;
     case Scope::Kind::Procedure:
@@ -99,7 +98,6 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
     case Scope::Kind::Database:
         readDomains();
         readRelations(scope);
-        readColumns(scope);
         readConstraints(scope);
         readIndexes();
         readSequences(scope);
@@ -133,61 +131,64 @@ const Relation* MetaCatalog::relation(const QString& name) const
     return it == FRelationIndex.end() ? nullptr : &relations.at(*it);
 }
 
-void MetaCatalog::readDatabase()
+void MetaCatalog::readFacts()
 {
-    MetaQuery q(*this, QStringLiteral(
-                           "select d.rdb$character_set_name CS, d.rdb$description DSC, m.mon$page_size PS, "
-                           "m.mon$sql_dialect DIA, m.mon$database_name FN from rdb$database d cross join mon$database m"));
-    if (q.next()) {
-        database.charset = q.text(u"CS");
-        if (database.charset.isEmpty())
-            database.charset = QStringLiteral("NONE");
-        database.description = q.source(u"DSC");
-        database.pageSize = q.integer(u"PS");
-        database.dialect = q.integer(u"DIA", 3);
-        database.fileName = q.text(u"FN");
-    }
-}
-
-void MetaCatalog::readCharsets()
-{
-    {
-        MetaQuery q(*this, QStringLiteral("select rdb$character_set_id ID, rdb$character_set_name NM, "
-                                          "rdb$bytes_per_character BPC, rdb$default_collate_name DC "
-                                          "from rdb$character_sets"));
-        while (q.next()) {
+    // The database row, character sets, collations and array bounds in one statement: a
+    // table's DDL needs them all, and each statement is a round trip on a remote server.
+    enum Kind { DatabaseRow, CharsetRow, CollationRow, DimensionRow };
+    MetaQuery q(*this,
+                QStringLiteral(
+                    "select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
+                    "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
+                    "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2 "
+                    "from rdb$database d cross join mon$database m "
+                    "union all select 1, rdb$character_set_name, rdb$character_set_id, rdb$bytes_per_character, "
+                    "null, null, rdb$default_collate_name, null, null from rdb$character_sets "
+                    "union all select 2, rdb$collation_name, rdb$collation_id, rdb$character_set_id, "
+                    "rdb$collation_attributes, coalesce(rdb$system_flag, 0), rdb$base_collation_name, "
+                    "rdb$description, rdb$specific_attributes from rdb$collations "
+                    "union all select 3, rdb$field_name, rdb$lower_bound, rdb$upper_bound, rdb$dimension, null, "
+                    "null, null, null from rdb$field_dimensions "
+                    "order by 1, 2, 5"));
+    while (q.next()) {
+        switch (q.integer(u"K")) {
+        case DatabaseRow:
+            database.charset = q.text(u"NM");
+            if (database.charset.isEmpty())
+                database.charset = QStringLiteral("NONE");
+            database.description = q.source(u"B1");
+            database.pageSize = q.integer(u"I1");
+            database.dialect = q.integer(u"I2", 3);
+            database.fileName = q.text(u"S1");
+            break;
+        case CharsetRow: {
             Charset c;
-            c.id = q.integer(u"ID");
+            c.id = q.integer(u"I1");
             c.name = q.text(u"NM");
-            c.bytesPerCharacter = q.integer(u"BPC", 1);
-            c.defaultCollation = q.text(u"DC");
+            c.bytesPerCharacter = q.integer(u"I2", 1);
+            c.defaultCollation = q.text(u"S1");
             FCharsets.insert(c.id, c);
+            break;
         }
-    }
-    {
-        MetaQuery q(*this, QStringLiteral(
-                               "select c.rdb$collation_name NM, c.rdb$collation_id ID, c.rdb$character_set_id CS, "
-                               "c.rdb$base_collation_name BASE, c.rdb$collation_attributes ATTR, "
-                               "c.rdb$specific_attributes SPEC, c.rdb$description DSC, "
-                               "coalesce(c.rdb$system_flag, 0) SYS from rdb$collations c order by 1"));
-        while (q.next()) {
+        case CollationRow: {
             Collation c;
             c.name = q.text(u"NM");
-            c.id = q.integer(u"ID");
-            c.charsetId = q.integer(u"CS");
-            c.charsetName = charsetName(c.charsetId);
-            c.baseName = q.text(u"BASE");
-            c.attributes = q.integer(u"ATTR");
-            c.specificAttributes = q.source(u"SPEC");
-            c.description = q.source(u"DSC");
-            c.system = q.integer(u"SYS") != 0;
+            c.id = q.integer(u"I1");
+            c.charsetId = q.integer(u"I2");
+            c.charsetName = charsetName(c.charsetId); // the character sets' rows come first
+            c.baseName = q.text(u"S1");
+            c.attributes = q.integer(u"I3");
+            c.specificAttributes = q.source(u"B2");
+            c.description = q.source(u"B1");
+            c.system = q.integer(u"I4") != 0;
             collations.append(c);
+            break;
+        }
+        case DimensionRow:
+            FDimensions[q.text(u"NM")].append({q.integer(u"I1"), q.integer(u"I2")});
+            break;
         }
     }
-    MetaQuery q(*this, QStringLiteral("select rdb$field_name FNAME, rdb$lower_bound L, rdb$upper_bound U "
-                                      "from rdb$field_dimensions order by rdb$field_name, rdb$dimension"));
-    while (q.next())
-        FDimensions[q.text(u"FNAME")].append({q.integer(u"L"), q.integer(u"U")});
 }
 
 void MetaCatalog::readDomains()
@@ -213,49 +214,53 @@ void MetaCatalog::readDomains()
 
 void MetaCatalog::readRelations(const Scope& scope)
 {
+    // Each relation's row, then its columns: one statement for both. The relation's blobs
+    // are read once, not on every column's row as a join would read them.
     const bool one = scope.kind == Scope::Kind::Table;
-    MetaQuery q(*this,
-                scoped(QStringLiteral("select r.rdb$relation_name NM, coalesce(r.rdb$relation_type, 0) RT, "
-                                      "r.rdb$view_source VS, r.rdb$external_file EF, r.rdb$description DSC, "
-                                      "coalesce(r.rdb$system_flag, 0) SYS from rdb$relations r"),
-                       QStringLiteral("where r.rdb$relation_name = cast(? as varchar(255))"), one) +
-                    QStringLiteral(" order by 1"),
-                scope.name);
+    const QString byName = QStringLiteral("where %1.rdb$relation_name = cast(? as varchar(255))");
+    MetaQuery q(
+        *this,
+        scoped(QStringLiteral("select 1 K, rf.rdb$relation_name REL, rf.rdb$field_position POS, "
+                              "cast(null as integer) RT, cast(null as blob sub_type text character set unicode_fss) VS, "
+                              "cast(null as varchar(255) character set unicode_fss) EF, "
+                              "cast(null as integer) SYS, rf.rdb$field_name NM, "
+                              "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
+                              "rf.rdb$default_source DEF, rf.rdb$description DSC, "
+                              "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
+                              "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
+                              "coalesce(f.rdb$system_flag, 0) FSYS, ") +
+                   kTypeColumns +
+                   QStringLiteral(" from rdb$relation_fields rf "
+                                  "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                                  "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
+               byName.arg(QStringLiteral("rf")), one) +
+            scoped(QStringLiteral(" union all select 0, r.rdb$relation_name, null, coalesce(r.rdb$relation_type, 0), "
+                                  "r.rdb$view_source, r.rdb$external_file, coalesce(r.rdb$system_flag, 0), "
+                                  "null, null, null, null, null, r.rdb$description, null, null, null, null, null, "
+                                  "null, null, null, null, null, null, null, null, null, null from rdb$relations r"),
+                   byName.arg(QStringLiteral("r")), one) +
+            QStringLiteral(" order by 2, 1, 3"),
+        scope.name);
+    int current = -1;
     while (q.next()) {
-        Relation r;
-        r.name = q.text(u"NM");
-        r.relationType = q.integer(u"RT");
-        r.viewSource = q.source(u"VS");
-        r.externalFile = q.text(u"EF");
-        r.description = q.source(u"DSC");
-        r.system = q.integer(u"SYS") != 0;
-        if (r.system && !scope.system && !one)
+        if (q.integer(u"K") == 0) {
+            Relation r;
+            r.name = q.text(u"REL");
+            r.relationType = q.integer(u"RT");
+            r.viewSource = q.source(u"VS");
+            r.externalFile = q.text(u"EF");
+            r.description = q.source(u"DSC");
+            r.system = q.integer(u"SYS") != 0;
+            current = -1;
+            if (r.system && !scope.system && !one)
+                continue;
+            current = int(relations.size());
+            FRelationIndex.insert(r.name, current);
+            relations.append(r);
             continue;
-        FRelationIndex.insert(r.name, int(relations.size()));
-        relations.append(r);
-    }
-}
-
-void MetaCatalog::readColumns(const Scope& scope)
-{
-    const bool one = scope.kind == Scope::Kind::Table;
-    MetaQuery q(*this,
-                scoped(QStringLiteral("select rf.rdb$relation_name REL, rf.rdb$field_name NM, "
-                                      "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
-                                      "rf.rdb$default_source DEF, rf.rdb$description DSC, "
-                                      "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
-                                      "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
-                                      "coalesce(f.rdb$system_flag, 0) FSYS, ") +
-                           kTypeColumns +
-                           QStringLiteral(" from rdb$relation_fields rf "
-                                          "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                                          "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
-                       QStringLiteral("where rf.rdb$relation_name = cast(? as varchar(255))"), one) +
-                    QStringLiteral(" order by rf.rdb$relation_name, rf.rdb$field_position"),
-                scope.name);
-    while (q.next()) {
-        const auto it = FRelationIndex.find(q.text(u"REL"));
-        if (it == FRelationIndex.end())
+        }
+        // Columns of a relation left out, or of none at all.
+        if (current < 0 || relations.at(current).name != q.text(u"REL"))
             continue;
         Column c;
         c.name = q.text(u"NM");
@@ -271,35 +276,37 @@ void MetaCatalog::readColumns(const Scope& scope)
         c.identitySequence = q.text(u"GEN");
         c.identityStart = q.number(u"GINIT");
         c.description = q.source(u"DSC");
-        relations[*it].columns.append(c);
+        relations[current].columns.append(c);
     }
 }
 
 void MetaCatalog::readConstraints(const Scope& scope)
 {
+    // Key index segments, keys and checks in one statement; the segments come first so the
+    // keys find their columns and those of the keys they reference.
+    enum Kind { SegmentRow, KeyRow, CheckRow };
     const bool one = scope.kind == Scope::Kind::Table;
     const QString relFilter = QStringLiteral("and rc.rdb$relation_name = cast(? as varchar(255))");
-    QHash<QString, QStringList> segments;
-    {
-        MetaQuery q(*this,
-                    scoped(QStringLiteral("select s.rdb$index_name IX, s.rdb$field_name FN from rdb$index_segments s "
-                                          "join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
-                                          "where coalesce(i.rdb$system_flag, 0) = 0"),
-                           QStringLiteral("and (i.rdb$relation_name = cast(? as varchar(255)) or i.rdb$index_name in "
-                                          "(select uq.rdb$index_name from rdb$relation_constraints uq))"),
-                           one) +
-                        QStringLiteral(" order by s.rdb$index_name, s.rdb$field_position"),
-                    scope.name);
-        while (q.next())
-            segments[q.text(u"IX")].append(q.text(u"FN"));
-    }
-    {
-        MetaQuery q(
-            *this,
+    MetaQuery q(
+        *this,
+        scoped(QStringLiteral("select 0 K, s.rdb$index_name O1, s.rdb$field_position O2, "
+                              "cast(null as varchar(63) character set unicode_fss) O3, s.rdb$field_name FN, "
+                              "cast(null as varchar(63) character set unicode_fss) CT, cast(null as integer) IT, "
+                              "cast(null as varchar(63) character set unicode_fss) UR, "
+                              "cast(null as varchar(63) character set unicode_fss) DR, "
+                              "cast(null as varchar(63) character set unicode_fss) RREL, "
+                              "cast(null as varchar(63) character set unicode_fss) RIX, "
+                              "cast(null as blob sub_type text character set unicode_fss) SRC "
+                              "from rdb$index_segments s join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+                              "where coalesce(i.rdb$system_flag, 0) = 0"),
+               QStringLiteral("and (i.rdb$relation_name = cast(? as varchar(255)) or i.rdb$index_name in "
+                              "(select uq.rdb$index_name from rdb$relation_constraints uq))"),
+               one) +
             scoped(QStringLiteral(
-                       "select rc.rdb$relation_name REL, rc.rdb$constraint_name NM, rc.rdb$constraint_type CT, "
-                       "rc.rdb$index_name IX, coalesce(i.rdb$index_type, 0) IT, refc.rdb$update_rule UR, "
-                       "refc.rdb$delete_rule DR, ri.rdb$relation_name RREL, ri.rdb$index_name RIX "
+                       " union all select 1, rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY KEY' "
+                       "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name, rc.rdb$index_name, "
+                       "rc.rdb$constraint_type, coalesce(i.rdb$index_type, 0), refc.rdb$update_rule, "
+                       "refc.rdb$delete_rule, ri.rdb$relation_name, ri.rdb$index_name, null "
                        "from rdb$relation_constraints rc "
                        "left join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
                        "left join rdb$ref_constraints refc on refc.rdb$constraint_name = rc.rdb$constraint_name "
@@ -307,44 +314,41 @@ void MetaCatalog::readConstraints(const Scope& scope)
                        "left join rdb$indices ri on ri.rdb$index_name = uq.rdb$index_name "
                        "where rc.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY')"),
                    relFilter, one) +
-                QStringLiteral(" order by rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY KEY' "
-                               "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name"),
-            scope.name);
-        while (q.next()) {
-            const auto it = FRelationIndex.find(q.text(u"REL"));
-            if (it == FRelationIndex.end())
-                continue;
-            Constraint c;
-            c.name = q.text(u"NM");
+            // A check is kept as two triggers; the one before insert carries its text.
+            scoped(QStringLiteral(" union all select 2, rc.rdb$relation_name, 0, rc.rdb$constraint_name, null, "
+                                  "null, null, null, null, null, null, t.rdb$trigger_source "
+                                  "from rdb$relation_constraints rc "
+                                  "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
+                                  "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
+                                  "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
+                   relFilter, one) +
+            QStringLiteral(" order by 1, 2, 3, 4"),
+        scope.name);
+    QHash<QString, QStringList> segments;
+    while (q.next()) {
+        const int kind = q.integer(u"K");
+        if (kind == SegmentRow) {
+            segments[q.text(u"O1")].append(q.text(u"FN"));
+            continue;
+        }
+        const auto it = FRelationIndex.find(q.text(u"O1"));
+        if (it == FRelationIndex.end())
+            continue;
+        Constraint c;
+        c.name = q.text(u"O3");
+        if (kind == CheckRow) {
+            c.type = QStringLiteral("CHECK");
+            c.checkSource = q.source(u"SRC");
+        } else {
             c.type = q.text(u"CT");
-            c.indexName = q.text(u"IX");
+            c.indexName = q.text(u"FN");
             c.descending = q.integer(u"IT") == 1;
             c.columns = segments.value(c.indexName);
             c.refTable = q.text(u"RREL");
             c.refColumns = segments.value(q.text(u"RIX"));
             c.updateRule = q.text(u"UR");
             c.deleteRule = q.text(u"DR");
-            relations[*it].constraints.append(c);
         }
-    }
-    // A check is kept as two triggers; the one before insert carries its text.
-    MetaQuery q(*this,
-                scoped(QStringLiteral("select rc.rdb$relation_name REL, rc.rdb$constraint_name NM, "
-                                      "t.rdb$trigger_source SRC from rdb$relation_constraints rc "
-                                      "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
-                                      "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
-                                      "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
-                       relFilter, one) +
-                    QStringLiteral(" order by rc.rdb$relation_name, rc.rdb$constraint_name"),
-                scope.name);
-    while (q.next()) {
-        const auto it = FRelationIndex.find(q.text(u"REL"));
-        if (it == FRelationIndex.end())
-            continue;
-        Constraint c;
-        c.name = q.text(u"NM");
-        c.type = QStringLiteral("CHECK");
-        c.checkSource = q.source(u"SRC");
         relations[*it].constraints.append(c);
     }
 }

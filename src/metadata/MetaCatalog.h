@@ -54,11 +54,9 @@ public:
     const Relation* relation(const QString& name) const;
 
 private:
-    void readDatabase();
-    void readCharsets();
+    void readFacts();
     void readDomains();
     void readRelations(const Scope& scope);
-    void readColumns(const Scope& scope);
     void readConstraints(const Scope& scope);
     void readIndexes();
     void readSequences(const Scope& scope);

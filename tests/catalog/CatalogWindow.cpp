@@ -94,9 +94,7 @@ void CatalogWindow::attach(const QString& path)
 
 void CatalogWindow::readCatalog()
 {
-    controller->GetDetails();
-    controller->UpdateAutoComplete();
-    controller->UpdateTables();
+    controller->readCatalog();
 }
 
 QStringList CatalogWindow::itemTexts() const

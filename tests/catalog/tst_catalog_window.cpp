@@ -10,6 +10,8 @@
 #include "TAppMain.h"
 #include "TDm.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
@@ -71,10 +73,17 @@ private slots:
                      << QStringLiteral("CREATE DOMAIN D%1 AS INTEGER").arg(i)
                      << QStringLiteral("CREATE PROCEDURE P%1 AS BEGIN END").arg(i);
             }
+            // Its DDL has keys, references, checks and array bounds for many columns.
             QStringList columns;
             for (int i = 0; i < 60; ++i)
-                columns << QStringLiteral("C%1 INTEGER").arg(i);
-            more << QStringLiteral("CREATE TABLE WIDE (%1)").arg(columns.join(QStringLiteral(", ")));
+                columns << QStringLiteral("C%1 INTEGER NOT NULL").arg(i);
+            for (int i = 0; i < 10; ++i)
+                columns << QStringLiteral("R%1 INTEGER REFERENCES T%1 (ID) ON DELETE CASCADE").arg(i)
+                        << QStringLiteral("U%1 VARCHAR(20) UNIQUE").arg(i)
+                        << QStringLiteral("K%1 INTEGER CHECK (K%1 > 0)").arg(i)
+                        << QStringLiteral("M%1 SMALLINT [1:2, 3]").arg(i);
+            more << QStringLiteral("CREATE TABLE WIDE (%1, PRIMARY KEY (C0, C1, C2))")
+                        .arg(columns.join(QStringLiteral(", ")));
             for (int i = 0; i < 20; ++i)
                 more << QStringLiteral("CREATE INDEX IX_W%1 ON WIDE (C%1, C%2)").arg(i).arg(i + 1);
             fb::Connection c;
@@ -113,11 +122,22 @@ private slots:
             QCOMPARE(list->currentItem(), target);
             click << w.dm().IBDatabase.traffic().runs - atStart.runs;
             QVERIFY(prompt.unexpectedCalls().isEmpty());
+            // The click showed the wide table's DDL, all of it.
+            const QString ddl = w.ui().MemoMetadata->text();
+            if (db == FLarge)
+                for (const QString& part : {QStringLiteral("C59 INTEGER NOT NULL"), QStringLiteral("M9 SMALLINT [2, 3]"),
+                                            QStringLiteral("PRIMARY KEY (C0, C1, C2)"),
+                                            QStringLiteral("FOREIGN KEY (R9) REFERENCES T9 (ID) ON DELETE CASCADE"),
+                                            QStringLiteral("UNIQUE (U9)"), QStringLiteral("CHECK (K9 > 0)")})
+                    QVERIFY2(ddl.contains(part), qPrintable(part));
         }
         qInfo("statements: start-up %lld, table click %lld", qlonglong(startUp.at(0)), qlonglong(click.at(0)));
-        // Start-up: the catalog lists and the remembered table; a click: structure and DDL.
+        // Start-up: connecting, the catalog lists and the remembered table shown; a click:
+        // structure, indexes, dependencies and the DDL. Neither grows with the schema.
         QCOMPARE(startUp.at(1), startUp.at(0));
         QCOMPARE(click.at(1), click.at(0));
+        QVERIFY2(startUp.at(0) <= 10, qPrintable(QString::number(startUp.at(0))));
+        QVERIFY2(click.at(0) <= 10, qPrintable(QString::number(click.at(0))));
     }
 
     void rightPressShowsTheTableItMovesTo()

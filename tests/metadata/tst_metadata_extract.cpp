@@ -189,6 +189,16 @@ private slots:
         extract(bare, MetadataExtractor::ObjectKind::Database, {}, &empty);
         QVERIFY(full > 0);
         QCOMPARE(full, empty);
+
+        // One table or procedure: the same few statements whatever it holds, or when it does not exist.
+        qint64 wide = 0, none = 0, procedure = 0, noProcedure = 0;
+        extract(FSource, MetadataExtractor::ObjectKind::Table, QStringLiteral("CUSTOMERS"), &wide);
+        extract(FSource, MetadataExtractor::ObjectKind::Table, QStringLiteral("NO_SUCH"), &none);
+        extract(FSource, MetadataExtractor::ObjectKind::Procedure, QStringLiteral("P_LIST"), &procedure);
+        extract(FSource, MetadataExtractor::ObjectKind::Procedure, QStringLiteral("NO_SUCH"), &noProcedure);
+        QCOMPARE(wide, none);
+        QCOMPARE(procedure, noProcedure);
+        QVERIFY2(wide <= 3 && procedure <= 3, qPrintable(QStringLiteral("%1, %2").arg(wide).arg(procedure)));
     }
 
     void tableExtraction_data()
@@ -211,6 +221,12 @@ private slots:
                            "FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMERS (ID) ON UPDATE CASCADE ON DELETE CASCADE",
                            "CHECK (AMOUNT > 0)", "AMOUNT NUMERIC(15, 2)"}
             << QStringList{"INTEG_", "IX_LINES_AMOUNT", "TR_LINES_ALL"};
+        QTest::newRow("array bounds, key to a delimited table, named check")
+            << "ORDER_NOTES"
+            << QStringList{"GRID INTEGER [3, 0:4]", "CONSTRAINT FK_NOTES_LINE FOREIGN KEY (LINE_ID) REFERENCES "
+                                                    "\"Order Lines\" (\"Line Id\") ON DELETE SET NULL",
+                           "CONSTRAINT CK_NOTES_ID CHECK (ID > 0)"}
+            << QStringList{"IX_NOTES_ID", "CUSTOMERS"};
         QTest::newRow("temporary table")
             << "TMP_WORK" << QStringList{"CREATE GLOBAL TEMPORARY TABLE TMP_WORK (", "ON COMMIT PRESERVE ROWS;"}
             << QStringList{};
