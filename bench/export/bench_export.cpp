@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QStringList Params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
@@ -135,6 +137,7 @@ int main(int argc, char** argv)
     const QString isqlOut = dir.filePath(QStringLiteral("isql.txt"));
     std::optional<double> isqlSeconds;
     int isqlExit = -1;
+    long isqlPeakKiB = -1;
     if (parts.contains(u"isql")) {
         const QString script = dir.filePath(QStringLiteral("select.sql"));
         QFile f(script);
@@ -148,6 +151,9 @@ int main(int argc, char** argv)
                                       QStringLiteral("UTF8"), QStringLiteral("-i"), script, QStringLiteral("-o"),
                                       isqlOut, db});
         isqlSeconds = double(isqlTimer.nsecsElapsed()) / 1e9;
+        rusage children{};
+        if (getrusage(RUSAGE_CHILDREN, &children) == 0)
+            isqlPeakKiB = children.ru_maxrss; // the only child
     }
 
     fb::Connection connection;
@@ -229,8 +235,9 @@ int main(int argc, char** argv)
     if (ods)
         print(".ods export", *ods, rawSeconds);
     if (isqlSeconds) {
-        std::printf("%-34s %8.2f s  %6.2fx raw  (exit %d)%38s file %9.1f MiB\n", "isql-fb to a file", *isqlSeconds,
-                    rawSeconds > 0 ? *isqlSeconds / rawSeconds : 0.0, isqlExit, "",
+        std::printf("%-34s %8.2f s  %6.2fx raw  peak RSS %7ld KiB  (exit %d)     file %9.1f MiB\n",
+                    "isql-fb to a file", *isqlSeconds, rawSeconds > 0 ? *isqlSeconds / rawSeconds : 0.0, isqlPeakKiB,
+                    isqlExit,
                     double(QFileInfo(isqlOut).size()) / (1024.0 * 1024.0));
     }
     if (raw && csv)
