@@ -11,6 +11,7 @@
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
 #include "StatementRunner.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmSelect.h"
@@ -122,19 +123,7 @@ private slots:
     {
         QFile::remove(SettingsStore::defaultFilePath());
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("App"));
-        t.setValue(QStringLiteral("DbDatabase"), FDb);
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
-        {
-            SettingsHandle reg(*FStore);
-            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("App"));
-        }
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("App"), FDb));
         FPrompt = std::make_unique<ScriptedPrompt>();
         FWindow = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
         QVERIFY2(FWindow->dm().isConnected(), qPrintable(FPrompt->describe(FPrompt->calls())));

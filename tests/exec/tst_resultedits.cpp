@@ -10,6 +10,7 @@
 #include "ResultWindows.h"
 #include "SettingsStore.h"
 #include "StatementRunner.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmSelect.h"
@@ -69,33 +70,11 @@ class TestResultEdits : public QObject
         return texts;
     }
 
-    static QString lowerCaseLink()
-    {
-        return QDir::tempPath() + QStringLiteral("/tarnwick-edits-%1.fdb").arg(QCoreApplication::applicationPid());
-    }
     // The real main window on the fixture's database, through a stored profile.
     std::unique_ptr<TAppMain> appOnDatabase(SettingsStore& store, ScriptedPrompt& prompt)
     {
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Edits"));
-        // Profiles keep database paths in lower case; the temporary folder's name is mixed.
-        const QString lower = lowerCaseLink();
-        QFile::remove(lower);
-        if (!QFile::link(F->database, lower))
+        if (!storeStartupProfile(store, QStringLiteral("Edits"), F->database))
             return nullptr;
-        t.setValue(QStringLiteral("DbDatabase"), lower);
-        if (!t.post())
-            return nullptr;
-        PasswordProtector protector;
-        Profiles::save(store, protector, t);
-        {
-            // Remembered rather than given: the argument is compared in lower case.
-            SettingsHandle reg(store);
-            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Edits"));
-        }
         auto app = std::make_unique<TAppMain>(store, prompt, QString());
         app->show();
         if (!QTest::qWaitForWindowActive(app.get()) || !app->dm().isConnected())
@@ -143,7 +122,6 @@ void TestResultEdits::cleanup()
     QVERIFY2(F->prompt.unexpectedCalls().isEmpty(),
              qPrintable(ScriptedPrompt::describe(F->prompt.unexpectedCalls())));
     F.reset();
-    QFile::remove(lowerCaseLink());
 }
 
 void TestResultEdits::commandsCloseAnOpenEditor_data()

@@ -9,6 +9,7 @@
 #include "ScriptRunner.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TarnwickApplication.h"
@@ -91,20 +92,8 @@ private slots:
         QVERIFY(QFile::rename(FEnv.createDatabase(QStringLiteral("script-%1.fdb").arg(n)), FDatabase));
         QFile::remove(SettingsStore::defaultFilePath());
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Scripts"));
-        t.setValue(QStringLiteral("DbDatabase"), FDatabase);
-        t.setValue(QStringLiteral("DbCharacterSet"), QStringLiteral("UTF8"));
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
-        {
-            SettingsHandle reg(*FStore);
-            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Scripts"));
-        }
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Scripts"), FDatabase,
+                                    {{QStringLiteral("DbCharacterSet"), QStringLiteral("UTF8")}}));
         FPrompt = ScriptedPrompt();
         qobject_cast<TarnwickApplication*>(qApp)->setPrompt(&FPrompt);
         FMain = std::make_unique<TAppMain>(*FStore, FPrompt, QString());

@@ -8,6 +8,7 @@
 #include "ScriptedPrompt.h"
 #include "SearchController.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmFind1.h"
@@ -132,18 +133,8 @@ private slots:
         QFile::remove(SettingsStore::defaultFilePath());
         QDir(FEnv.path(QStringLiteral("data/tarnwick"))).removeRecursively();
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Find"));
-        t.setValue(QStringLiteral("DbDatabase"), FDatabase);
-        t.setValue(QStringLiteral("DbUserName"), QStringLiteral("SYSDBA"));
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
-        SettingsHandle reg(*FStore);
-        reg.openKey(kRoot, true);
-        reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Find"));
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Find"), FDatabase,
+                                    {{QStringLiteral("DbUserName"), QStringLiteral("SYSDBA")}}));
     }
 
     void cleanup() { FStore.reset(); }

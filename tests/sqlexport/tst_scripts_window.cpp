@@ -11,6 +11,7 @@
 #include "ScriptedPrompt.h"
 #include "ScriptsController.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmSelect.h"
@@ -116,19 +117,7 @@ private slots:
     {
         QFile::remove(SettingsStore::defaultFilePath());
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Scripts"));
-        t.setValue(QStringLiteral("DbDatabase"), FDatabase);
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
-        {
-            SettingsHandle reg(*FStore);
-            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Scripts"));
-        }
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Scripts"), FDatabase));
         FPrompt = std::make_unique<ScriptedPrompt>();
         FMain = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
         QVERIFY2(FMain->dm().isConnected(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));

@@ -9,6 +9,7 @@
 #include "ProfilesController.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 
@@ -143,24 +144,16 @@ class TestConnectionLost : public QObject
     // "Remote" through the relay (remembered as the one in use), "Local" an embedded file.
     void storeProfiles(const FbTestEnv::Server& server)
     {
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QString(); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Remote"));
-        t.setValue(QStringLiteral("DbType"), QStringLiteral("R"));
-        t.setValue(QStringLiteral("DbServer"), QStringLiteral("127.0.0.1/%1").arg(FRelay->port()));
-        t.setValue(QStringLiteral("DbDatabase"), server.dataDir + QLatin1Char('/') + FServerFile);
-        t.setValue(QStringLiteral("DbPassword"), server.password);
-        QVERIFY(t.post());
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Local"));
-        t.setValue(QStringLiteral("DbDatabase"), FLocalDb);
-        t.setValue(QStringLiteral("DbPassword"), QStringLiteral("x"));
-        QVERIFY(t.post());
-        Profiles::save(*FStore, PasswordProtector(), t);
-        SettingsHandle reg(*FStore);
-        reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-        reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Remote"));
+        const QVariantMap remote{
+            {QStringLiteral("DbName"), QStringLiteral("Remote")},
+            {QStringLiteral("DbType"), QStringLiteral("R")},
+            {QStringLiteral("DbServer"), QStringLiteral("127.0.0.1/%1").arg(FRelay->port())},
+            {QStringLiteral("DbDatabase"), server.dataDir + QLatin1Char('/') + FServerFile},
+            {QStringLiteral("DbPassword"), server.password}};
+        const QVariantMap local{{QStringLiteral("DbName"), QStringLiteral("Local")},
+                                {QStringLiteral("DbDatabase"), FLocalDb},
+                                {QStringLiteral("DbPassword"), QStringLiteral("x")}};
+        QVERIFY(::storeProfiles(*FStore, {remote, local}, QStringLiteral("Remote")));
     }
 
     static QString caption(const QString& suffix)
