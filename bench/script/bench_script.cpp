@@ -3,6 +3,7 @@
 // through isql -i, each into a fresh embedded database, in the same run.
 //
 // usage: bench_script [rounds] [inserts]
+//        bench_script --write FILE [inserts]   (only writes the script, for other runners)
 #include "FbConnection.h"
 #include "FbError.h"
 #include "FbStatement.h"
@@ -151,6 +152,12 @@ double isql(const QTemporaryDir& dir, const QString& scriptFile, int round, QStr
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--write") == 0) {
+        int ddl = 0;
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        const QByteArray text = generate(argc > 3 ? std::max(1, atoi(argv[3])) : 100000, ddl).toUtf8();
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
     const int inserts = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) {
