@@ -3,6 +3,7 @@
 // fetch of those rows, and the memory per row of the read-only grid and of the editable
 // copy on 1,000,000 rows beside the rows' raw size. Runs on an embedded database in a
 // temporary folder. Memory figures mean something only in a build without sanitizers.
+#include "BenchSupport.h"
 #include "EditableCopy.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
@@ -24,49 +25,22 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
-
-void run(fb::Connection& connection, const QString& sql)
-{
-    fb::Transaction transaction(connection);
-    transaction.start();
-    fb::Statement statement(connection, transaction);
-    statement.prepare(sql);
-    statement.execute();
-    statement.close();
-    transaction.commit();
-}
+using bench::resetPeak;
+using bench::runSql;
+using bench::statusKiB;
+const QStringList kParams = bench::embeddedParams();
 
 void fill(fb::Connection& connection, const QString& table, int rows)
 {
-    run(connection, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
+    runSql(connection, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
                                    "amount numeric(18,4), created timestamp, note varchar(60))")
                         .arg(table));
-    run(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+    runSql(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                                    "i = i + 1; insert into %2 values (:i, 'name ' || :i, :i * 1.2345, "
                                    "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
                                    "'a note of some length for row ' || :i); end end")
                         .arg(rows)
                         .arg(table));
-}
-
-// Resident and peak resident memory of this process, in KiB.
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // Bytes of one value as the client fetched it: the width of fixed-size kinds, the bytes of

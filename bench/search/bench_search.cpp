@@ -1,5 +1,6 @@
 // The data search over a database of 200 tables and 1,000,000 rows in all: total time, time
 // to the first result, and peak memory. Runs on an embedded database in a temporary folder.
+#include "BenchSupport.h"
 #include "DataSearch.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
@@ -14,29 +15,10 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
-
-void run(fb::Connection& connection, const QString& sql)
-{
-    fb::Transaction transaction(connection);
-    transaction.start();
-    fb::Statement statement(connection, transaction);
-    statement.prepare(sql);
-    statement.execute();
-    statement.close();
-    transaction.commit();
-}
-
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::resetPeak;
+using bench::runSql;
+using bench::statusKiB;
+const QStringList kParams = bench::embeddedParams();
 
 } // namespace
 
@@ -59,10 +41,10 @@ int main(int argc, char** argv)
         for (int t = 0; t < tables; ++t) {
             const QString name = QStringLiteral("T%1").arg(t, 3, 10, QLatin1Char('0'));
             names << name;
-            run(dm.IBDatabase, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
+            runSql(dm.IBDatabase, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
                                               "amount numeric(18,4), created timestamp, note varchar(60))")
                                    .arg(name));
-            run(dm.IBDatabase, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+            runSql(dm.IBDatabase, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
                                               "begin i = i + 1; insert into %2 values (:i, 'name ' || :i, "
                                               ":i * 1.2345, dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
                                               "'a note of some length for row ' || :i); end end")

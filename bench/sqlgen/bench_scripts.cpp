@@ -3,6 +3,7 @@
 // INSERT script from a result window's query (rows kept for the grid, as the "Insert"
 // button does), and putting that script into the script editor. Time and peak resident
 // memory over the start of each step.
+#include "BenchSupport.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
@@ -21,37 +22,11 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
+using bench::resetPeak;
+using bench::runSql;
+using bench::statusKiB;
+const QStringList kParams = bench::embeddedParams();
 const QString kSelect = QStringLiteral("select * from million");
-
-void run(fb::Connection& connection, const QString& sql)
-{
-    fb::Transaction transaction(connection);
-    transaction.start();
-    fb::Statement statement(connection, transaction);
-    statement.prepare(sql);
-    statement.execute();
-    statement.close();
-    transaction.commit();
-}
-
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // Runs the step and prints its time and peak memory over the resident memory at its start.
 void measure(const char* what, const std::function<QString()>& step)
@@ -84,9 +59,9 @@ int main(int argc, char** argv)
         {
             QElapsedTimer timer;
             timer.start();
-            run(db, QStringLiteral("create table million (id integer not null primary key, name varchar(30), "
+            runSql(db, QStringLiteral("create table million (id integer not null primary key, name varchar(30), "
                                    "amount numeric(18,4), created timestamp, note varchar(60))"));
-            run(db, QStringLiteral("execute block as declare i integer = 0; begin while (i < 1000000) do begin "
+            runSql(db, QStringLiteral("execute block as declare i integer = 0; begin while (i < 1000000) do begin "
                                    "i = i + 1; insert into million values (:i, 'name ''' || :i, :i * 1.2345, "
                                    "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
                                    "'a note of some length for row ' || :i); end end"));
