@@ -5,6 +5,7 @@
 // temporary folder. Usage: bench_export [rows [parts [keep]]], parts a comma list of raw, csv,
 // xlsx, ods, isql (all when left out), to time or profile some alone; with keep the folder
 // with the files written stays, to compare them between builds.
+#include "BenchSupport.h"
 #include "CsvExport.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
@@ -29,37 +30,9 @@
 
 namespace {
 
-const QStringList Params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
-
-void run(fb::Connection& connection, const QString& sql)
-{
-    fb::Transaction transaction(connection);
-    transaction.start();
-    fb::Statement statement(connection, transaction);
-    statement.prepare(sql);
-    statement.execute();
-    statement.close();
-    transaction.commit();
-}
-
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using bench::runSql;
+using bench::statusKiB;
+const QStringList Params = bench::embeddedParams();
 
 struct Figure
 {
@@ -71,7 +44,7 @@ struct Figure
 
 Figure measure(const std::function<QString()>& work)
 {
-    resetPeak();
+    bench::resetPeak();
     const long before = statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
@@ -122,9 +95,9 @@ int main(int argc, char** argv)
             QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(db));
         fb::Connection connection;
         connection.attach(db, Params);
-        run(connection, QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
+        runSql(connection, QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
                                        "amount numeric(18,4), created timestamp, note varchar(60))"));
-        run(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+        runSql(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                                        "i = i + 1; insert into big values (:i, 'name ' || :i, :i * 1.2345, "
                                        "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
                                        "'a note of some length for row ' || :i); end end")
