@@ -86,6 +86,14 @@ int runExport(const CliArguments& arguments, const ConnectTarget& target)
     attachTo(connection, target);
     fb::Transaction transaction(connection);
     transaction.start();
+    {
+        // Anything but a query would run for nothing, or change data, before being refused.
+        fb::Statement probe(connection, transaction);
+        probe.prepare(arguments.select);
+        if (!probe.hasCursor())
+            throw CliError(QStringLiteral("Only a statement that returns rows (a SELECT) can be exported."),
+                           ExitCode::Usage);
+    }
     ExportResult result = ExportResult::Written;
     try {
         if (arguments.format == QLatin1String("sql")) {

@@ -92,6 +92,7 @@ private slots:
     void usage();
     void script_data();
     void script();
+    void progressOnlyOnATerminal();
     void extract_data();
     void extract();
     void exportCsv_data();
@@ -99,6 +100,8 @@ private slots:
     void exportSheets_data();
     void exportSheets();
     void exportSqlRecreatesTheRows();
+    void exportRunsOnlyQueries_data();
+    void exportRunsOnlyQueries();
     void interruptedExportLeavesTheOldFile();
     void interruptedScriptStopsBetweenStatements();
     void connectionFailures_data();
@@ -274,6 +277,29 @@ void TestCli::script()
              QStringList{tableUAfter ? "1" : "0"});
 }
 
+void TestCli::progressOnlyOnATerminal()
+{
+    const QString db = database({kTableT});
+    write(FEnv->path(QStringLiteral("s.sql")),
+          QStringLiteral("insert into T values (1, 'a');\ninsert into T values (2, 'b');\n"));
+    // Through a pseudo-terminal (util-linux script, essential on Debian), standard error is one.
+    QProcess tty;
+    tty.setWorkingDirectory(FEnv->dir());
+    tty.start(QStringLiteral("script"),
+              {"-q", "-e", "-c", QStringLiteral("'%1' script '%2' s.sql --no-commit").arg(TARNWICK_CLI, db),
+               "/dev/null"});
+    QVERIFY(tty.waitForFinished(120000));
+    QCOMPARE(tty.exitCode(), 0);
+    const QString shown = QString::fromUtf8(tty.readAllStandardOutput());
+    QVERIFY2(shown.contains(QStringLiteral("\rStatement 1 of 2")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\rStatement 2 of 2")), qPrintable(shown));
+
+    const CliRun piped = runCli({"script", db, "s.sql"}, {}, FEnv->dir());
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.err, QString());
+    QCOMPARE(column(db, QStringLiteral("select ID from T order by ID")), (QStringList{"1", "2"}));
+}
+
 void TestCli::extract_data()
 {
     QTest::addColumn<int>("kind");
@@ -428,6 +454,37 @@ void TestCli::exportSqlRecreatesTheRows()
     const QStringList original = column(db, kRowsOfE);
     QCOMPARE(original.size(), 2);
     QCOMPARE(column(copy, kRowsOfE), original);
+}
+
+void TestCli::exportRunsOnlyQueries_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString notQuery = QStringLiteral("Only a statement that returns rows (a SELECT) can be exported.");
+    QTest::newRow("DELETE to csv") << "delete from E"
+                                   << "csv" << 2 << notQuery;
+    QTest::newRow("UPDATE to sql") << "update E set NAME = 'x'"
+                                   << "sql" << 2 << notQuery;
+    QTest::newRow("SQL error") << "select NOPE from E"
+                               << "xlsx" << 1 << "Column unknown";
+}
+
+void TestCli::exportRunsOnlyQueries()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, format);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString db = database(kExportSchema);
+    const QString before = column(db, kRowsOfE).join(u'\n');
+    const QString out = FEnv->path(QStringLiteral("x.") + format);
+    const CliRun run = runCli({"export", db, sql, "--format", format, "-o", out});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(column(db, kRowsOfE).join(u'\n'), before);
 }
 
 void TestCli::interruptedExportLeavesTheOldFile()
