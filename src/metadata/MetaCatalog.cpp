@@ -86,7 +86,7 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
 {
     FConnection = &connection;
     FTransaction = &transaction;
-    readFacts();
+    readFacts(scope.kind == Scope::Kind::Database);
     switch (scope.kind) {
     case Scope::Kind::Table:
         readRelations(scope);
@@ -131,17 +131,26 @@ const Relation* MetaCatalog::relation(const QString& name) const
     return it == FRelationIndex.end() ? nullptr : &relations.at(*it);
 }
 
-void MetaCatalog::readFacts()
+void MetaCatalog::readFacts(bool wholeDatabase)
 {
     // The database row, character sets, collations and array bounds in one statement: a
     // table's DDL needs them all, and each statement is a round trip on a remote server.
     enum Kind { DatabaseRow, CharsetRow, CollationRow, DimensionRow };
+    // The file, page size and dialect head the whole database's script only; the monitoring
+    // snapshot that gives them is not taken for one table or procedure.
+    const QString databaseRow =
+        wholeDatabase
+            ? QStringLiteral("select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
+                             "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
+                             "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2 "
+                             "from rdb$database d cross join mon$database m ")
+            : QStringLiteral("select 0 K, d.rdb$character_set_name NM, cast(null as integer) I1, "
+                             "cast(null as integer) I2, cast(null as integer) I3, cast(null as integer) I4, "
+                             "cast(null as varchar(255) character set unicode_fss) S1, d.rdb$description B1, "
+                             "cast(null as blob sub_type text character set unicode_fss) B2 from rdb$database d ");
     MetaQuery q(*this,
+                databaseRow +
                 QStringLiteral(
-                    "select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
-                    "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
-                    "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2 "
-                    "from rdb$database d cross join mon$database m "
                     "union all select 1, rdb$character_set_name, rdb$character_set_id, rdb$bytes_per_character, "
                     "null, null, rdb$default_collate_name, null, null from rdb$character_sets "
                     "union all select 2, rdb$collation_name, rdb$collation_id, rdb$character_set_id, "
@@ -297,11 +306,20 @@ void MetaCatalog::readConstraints(const Scope& scope)
                               "cast(null as varchar(63) character set unicode_fss) RREL, "
                               "cast(null as varchar(63) character set unicode_fss) RIX, "
                               "cast(null as blob sub_type text character set unicode_fss) SRC "
-                              "from rdb$index_segments s join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+                              "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
                               "where coalesce(i.rdb$system_flag, 0) = 0"),
-               QStringLiteral("and (i.rdb$relation_name = cast(? as varchar(255)) or i.rdb$index_name in "
-                              "(select uq.rdb$index_name from rdb$relation_constraints uq))"),
-               one) +
+               QStringLiteral("and i.rdb$relation_name = cast(? as varchar(255))"), one) +
+            // One table's foreign keys also need the columns of the keys they reference, each once;
+            // an OR of both in one condition would read every segment of the database.
+            (one ? QStringLiteral(" union all select 0, s.rdb$index_name, s.rdb$field_position, null, "
+                                  "s.rdb$field_name, null, null, null, null, null, null, null from "
+                                  "(select distinct uq.rdb$index_name IX from rdb$relation_constraints fk "
+                                  "join rdb$ref_constraints refc on refc.rdb$constraint_name = fk.rdb$constraint_name "
+                                  "join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
+                                  "where fk.rdb$relation_name = cast(? as varchar(255)) "
+                                  "and uq.rdb$relation_name <> cast(? as varchar(255))) r "
+                                  "join rdb$index_segments s on s.rdb$index_name = r.IX")
+                 : QString()) +
             scoped(QStringLiteral(
                        " union all select 1, rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY KEY' "
                        "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name, rc.rdb$index_name, "

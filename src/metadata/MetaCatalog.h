@@ -54,7 +54,7 @@ public:
     const Relation* relation(const QString& name) const;
 
 private:
-    void readFacts();
+    void readFacts(bool wholeDatabase);
     void readDomains();
     void readRelations(const Scope& scope);
     void readConstraints(const Scope& scope);
