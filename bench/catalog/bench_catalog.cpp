@@ -183,10 +183,12 @@ void round(const QString& label, const QString& path, const QStringList& params,
     const qint64 clickMs = timer.elapsed();
 
     const fb::Connection::Traffic atClick = dm.IBDatabase.traffic();
-    std::printf("%s round %d: connect + readCatalog: %lld ms, %lld statements "
-                "(%lld sent, %lld round trips; %d tables listed, %d generators)\n",
-                qPrintable(label), number, qlonglong(connectMs), qlonglong(connectStatements),
-                qlonglong(atConnect.runs), qlonglong(atConnect.roundTrips()), window.view.ListTables->count(),
+    // The first table is shown as part of connecting, DDL included, as in the window.
+    std::printf("%s round %d: connect + readCatalog with the first table shown: %lld ms, %lld statements, "
+                "%lld round trips (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
+                qPrintable(label), number, qlonglong(connectMs), qlonglong(atConnect.runs),
+                qlonglong(atConnect.roundTrips()), qlonglong(connectStatements),
+                qlonglong(dm.IBExtract.statementsSent()), window.view.ListTables->count(),
                 dm.cdsGenerators.recordCount());
     std::printf("%s round %d: ListTablesClick (%s, %d columns, %lld DDL lines): %lld ms, %lld statements, "
                 "%lld round trips\n",
