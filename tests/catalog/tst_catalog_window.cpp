@@ -7,6 +7,7 @@
 #include "Profiles.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 
@@ -33,18 +34,10 @@ class TestCatalogWindow : public QObject
     {
         QFile::remove(SettingsStore::defaultFilePath());
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("P"));
-        t.setValue(QStringLiteral("DbDatabase"), database);
-        t.setValue(QStringLiteral("DbUserName"), QStringLiteral("SYSDBA"));
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("P"), database,
+                                    {{QStringLiteral("DbUserName"), QStringLiteral("SYSDBA")}}));
         SettingsHandle reg(*FStore);
         reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-        reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("P"));
         reg.writeString(QStringLiteral("DefaultTable"), QStringLiteral("PEDIDOS"));
     }
 

@@ -9,6 +9,7 @@
 #include "Profiles.h"
 #include "ResultWindows.h"
 #include "SettingsStore.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmSelect.h"
@@ -48,17 +49,7 @@ private slots:
             QFAIL(e.what());
         }
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("App"));
-        t.setValue(QStringLiteral("DbDatabase"), FDb);
-        QVERIFY(t.post());
-        PasswordProtector protector;
-        Profiles::save(*FStore, protector, t);
-        SettingsHandle reg(*FStore);
-        QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true));
-        reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("App"));
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("App"), FDb));
     }
 
     void cleanupTestCase() { QDir(QFileInfo(FDb).absolutePath()).removeRecursively(); }

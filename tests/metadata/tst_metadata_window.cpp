@@ -12,6 +12,7 @@
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
 #include "StatementRunner.h"
+#include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmGeneratorValue.h"
@@ -122,18 +123,7 @@ private slots:
     {
         QFile::remove(SettingsStore::defaultFilePath());
         FStore = std::make_unique<SettingsStore>();
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
-        Profiles::attachRules(t, [] { return QStringLiteral("x"); });
-        t.append();
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Meta"));
-        t.setValue(QStringLiteral("DbDatabase"), FDb);
-        QVERIFY(t.post());
-        Profiles::save(*FStore, PasswordProtector(), t);
-        {
-            SettingsHandle reg(*FStore);
-            reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
-            reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Meta"));
-        }
+        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Meta"), FDb));
         FPrompt = std::make_unique<ScriptedPrompt>();
         FWindow = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
         FWindow->resize(1000, 700);
