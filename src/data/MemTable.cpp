@@ -544,13 +544,19 @@ bool TMemTable::deleteRecord()
 
 void TMemTable::emptyTable()
 {
+    replaceRows({}, nullptr);
+}
+
+// The table's records swapped for others at once: any edit dropped, the cursor on the first.
+void TMemTable::replaceRows(std::vector<Record> records, SharedRows source)
+{
     const bool wasEditing = FState != State::Browse;
-    std::vector<Record>().swap(FRows); // hand the memory back
-    FShared = nullptr;
+    FRows.swap(records); // the old ones go with records, memory and all
+    FShared = std::move(source);
     FBuffer.clear();
     FState = State::Browse;
     FModified = false;
-    FCurrent = -1;
+    FCurrent = FRows.empty() ? -1 : 0;
     FEof = FBof = true;
     if (notifying()) {
         emit modelReset();
@@ -636,23 +642,10 @@ QVariant TMemTable::valueAt(int row, int field) const
 
 void TMemTable::loadShared(int rows, SharedRows source)
 {
-    const bool wasEditing = FState != State::Browse;
-    FBuffer.clear();
-    FState = State::Browse;
-    FModified = false;
     std::vector<Record> records(size_t(std::max(rows, 0)));
     for (int r = 0; r < rows; ++r)
         records[size_t(r)].shared = r;
-    FRows.swap(records);
-    FShared = std::move(source);
-    FCurrent = FRows.empty() ? -1 : 0;
-    FEof = FBof = true;
-    if (notifying()) {
-        emit modelReset();
-        if (wasEditing)
-            emit stateChanged();
-        emit currentChanged(FCurrent);
-    }
+    replaceRows(std::move(records), std::move(source));
 }
 
 int TMemTable::sharedRow(int row) const

@@ -147,6 +147,7 @@ private:
     QVariant cell(const Record& record, int field) const;
     std::vector<QVariant> recordValues(const Record& record) const;
     Record toRecord(std::vector<QVariant>&& values) const;
+    void replaceRows(std::vector<Record> records, SharedRows source);
 
     QString FName;
     QList<FieldDef> FFields;
