@@ -14,13 +14,10 @@
 #include "ScriptGenerator.h"
 #include "XlsxExport.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <unistd.h>
 
 namespace {
-
-struct Stopped
-{
-};
 
 bool exportProgress(qint64 rows)
 {
@@ -40,19 +37,45 @@ QList<int> csvColumns(const CliArguments& arguments, const RowSource& rows)
     }
     QStringList unmatched;
     const QList<int> chosen = csvColumnsByName(rows.columns(), rows.labels(), arguments.columns, &unmatched);
-    if (!unmatched.isEmpty())
+    if (!unmatched.isEmpty()) {
+        QStringList offered;
+        for (int c : csvOfferedColumns(rows.columns()))
+            offered << rows.labels().at(c);
         throw CliError(
             QStringLiteral("No column to write as %1 in the result (columns a CSV export writes: %2).")
-                .arg(unmatched.join(QStringLiteral(", ")),
-                     [&] {
-                         QStringList names;
-                         for (int c : csvOfferedColumns(rows.columns()))
-                             names << rows.labels().at(c);
-                         return names.join(QStringLiteral(", "));
-                     }()),
+                .arg(unmatched.join(QStringLiteral(", ")), offered.join(QStringLiteral(", "))),
             ExitCode::Usage);
+    }
     return chosen;
 }
+
+// Hands on at most a given number of rows per pass, so a script is generated and written in
+// pieces instead of being held whole.
+class RowBatches : public ScriptRows
+{
+public:
+    explicit RowBatches(ScriptRows& rows) : FRows(rows) {}
+    const QList<fb::ColumnInfo>& columns() const override { return FRows.columns(); }
+    bool next() override
+    {
+        if (FLeft == 0 || FEnd)
+            return false;
+        --FLeft;
+        FEnd = !FRows.next();
+        return !FEnd;
+    }
+    fb::Value value(int column) const override { return FRows.value(column); }
+
+    void startBatch(qint64 rows) { FLeft = rows; }
+    bool atEnd() const { return FEnd; }
+
+private:
+    ScriptRows& FRows;
+    qint64 FLeft = 0;
+    bool FEnd = false;
+};
+
+constexpr qint64 SqlBatchRows = 4096;
 
 // One INSERT per row with exact values, as the window's SQL export writes them.
 ExportResult exportSql(fb::Connection& connection, fb::Transaction& transaction, const QString& sql,
@@ -62,19 +85,28 @@ ExportResult exportSql(fb::Connection& connection, fb::Transaction& transaction,
     statement.prepare(sql);
     statement.open();
     StatementRows rows(statement);
-    ScriptLines lines;
-    try {
-        lines = MontacomandoInsert(rows, scriptTableName(sql), [](qint64 count) {
-            if (!exportProgress(count))
-                throw Stopped{};
-        });
-    } catch (const Stopped&) {
-        return ExportResult::Cancelled;
+    RowBatches batches(rows);
+    const QString table = scriptTableName(sql);
+    PendingFile pending(path); // the target is replaced only by a complete file
+    QFile file(pending.tempPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
+    qint64 written = 0;
+    while (!batches.atEnd()) {
+        batches.startBatch(SqlBatchRows);
+        const ScriptLines lines = MontacomandoInsert(batches, table);
+        if (file.write(lines.utf8()) != lines.utf8().size())
+            throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
+        written += lines.count();
+        if (!exportProgress(written))
+            return ExportResult::Cancelled;
     }
     statement.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines.utf8()) != lines.utf8().size() || !file.commit())
+    // On disk before the rename, so a crash leaves the old file or the whole new one.
+    if (!file.flush() || ::fsync(file.handle()) != 0)
         throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
+    file.close();
+    pending.commit();
     return ExportResult::Written;
 }
 

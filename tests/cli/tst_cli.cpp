@@ -102,6 +102,7 @@ private slots:
     void exportSqlRecreatesTheRows();
     void exportRunsOnlyQueries_data();
     void exportRunsOnlyQueries();
+    void interruptedExportLeavesTheOldFile_data();
     void interruptedExportLeavesTheOldFile();
     void interruptedScriptStopsBetweenStatements();
     void connectionFailures_data();
@@ -438,13 +439,18 @@ void TestCli::exportSheets()
 
 void TestCli::exportSqlRecreatesTheRows()
 {
-    const QString db = database(kExportSchema);
+    // More rows than the script is written in at a time.
+    const QString db =
+        database(kExportSchema +
+                 QStringList{QStringLiteral("execute block as declare i integer = 3; begin "
+                                            "while (i <= 10000) do begin insert into E (ID, NAME, AMOUNT) "
+                                            "values (:i, 'r' || :i, :i / 7.0); i = i + 1; end end")});
     const QString out = FEnv->path(QStringLiteral("e.sql"));
     const CliRun run = runCli({"export", db, "select * from E", "--format", "sql", "-o", out});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     const QString text = read(out);
-    QCOMPARE(text.count(QStringLiteral("INSERT INTO E ")), 2);
+    QCOMPARE(text.count(QStringLiteral("INSERT INTO E ")), 10000);
 
     // The script, run by the CLI into an empty copy of the table, gives the same rows.
     const QString copy = database({kExportSchema.at(0)}, QStringLiteral("copy.fdb"));
@@ -452,7 +458,7 @@ void TestCli::exportSqlRecreatesTheRows()
     QCOMPARE(load.exitCode, 0);
     QVERIFY2(load.err.isEmpty(), qPrintable(load.err));
     const QStringList original = column(db, kRowsOfE);
-    QCOMPARE(original.size(), 2);
+    QCOMPARE(original.size(), 10000);
     QCOMPARE(column(copy, kRowsOfE), original);
 }
 
@@ -487,22 +493,30 @@ void TestCli::exportRunsOnlyQueries()
     QCOMPARE(column(db, kRowsOfE).join(u'\n'), before);
 }
 
+void TestCli::interruptedExportLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("sql") << "sql";
+}
+
 void TestCli::interruptedExportLeavesTheOldFile()
 {
+    QFETCH(QString, format);
     const QString db = database({});
-    const QString out = FEnv->path(QStringLiteral("big.csv"));
+    const QString out = FEnv->path(QStringLiteral("big.") + format);
     write(out, QStringLiteral("old\n"));
     // Ten million rows, far more than are written before the signal comes.
     const QString select = QStringLiteral(
         "with recursive d(n) as (select 0 from rdb$database union all select n + 1 from d where n < 9) "
         "select a.n || b.n || c.n || e.n || f.n || g.n || h.n as N from d a, d b, d c, d e, d f, d g, d h");
     QProcess process;
-    process.start(QStringLiteral(TARNWICK_CLI), {"export", db, select, "--format", "csv", "-o", out});
+    process.start(QStringLiteral(TARNWICK_CLI), {"export", db, select, "--format", format, "-o", out});
     QVERIFY(process.waitForStarted());
     // The export has begun once its temporary file is there.
     QElapsedTimer clock;
     clock.start();
-    const QStringList pending{QStringLiteral(".big.csv.*")};
+    const QStringList pending{QStringLiteral("*big.%1.*").arg(format)};
     while (QDir(FEnv->dir()).entryList(pending, QDir::Files | QDir::Hidden).isEmpty() &&
            clock.elapsed() < 60000)
         QTest::qWait(20);
