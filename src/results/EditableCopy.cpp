@@ -307,6 +307,32 @@ std::vector<fb::Value> EditableCopy::original(int row) const
     return std::vector<fb::Value>(size_t(FColumns.size()));
 }
 
+fb::Value EditableCopy::storedValue(int row, int field) const
+{
+    if (row < 0 || size_t(row) >= FRows.size() || field < 0 || field >= FColumns.size())
+        return {};
+    const RowInfo& info = FRows[size_t(row)];
+    if (info.stored)
+        return info.stored->at(size_t(field));
+    if (FStore && info.shared >= 0)
+        return FStore->value(info.shared, field);
+    return {};
+}
+
+fb::Value EditableCopy::value(int row, int field) const
+{
+    if (!FTable || field < 0 || field >= FColumns.size())
+        return {};
+    const QVariant cell = FTable->valueAt(row, field);
+    if (cell.isNull()) {
+        // The copy keeps empty text as null; the database may hold exactly that text.
+        const fb::Value stored = storedValue(row, field);
+        if (!stored.isNull() && CopyValues::toField(stored).isNull())
+            return stored;
+    }
+    return CopyValues::toParameter(cell, FColumns.at(field));
+}
+
 void EditableCopy::setOriginal(int row, std::vector<fb::Value> values)
 {
     FRows[size_t(row)].stored = std::make_unique<std::vector<fb::Value>>(std::move(values));

@@ -35,6 +35,13 @@ public:
     // values are shown as hex only).
     bool isEditableField(int field) const;
 
+    // A value of a row as the database holds it; null for a new row not written yet.
+    fb::Value storedValue(int row, int field) const;
+    // A value as the copy holds it, for scripts and exports: what the user typed, or where
+    // the copy shows the stored value, that value ('' stays '', though the copy shows null).
+    // Throws std::invalid_argument for typed text that is no value of the column.
+    fb::Value value(int row, int field) const;
+
     bool isPendingRow(int row) const;
     int pendingCount() const;
 

@@ -1,7 +1,6 @@
 #include "ResultExports.h"
 
 #include "BusyCursor.h"
-#include "CopyValues.h"
 #include "CsvExport.h"
 #include "DesktopOpen.h"
 #include "EditableCopy.h"
@@ -91,11 +90,10 @@ std::unique_ptr<RowSource> ResultExports::rowsOf(TfrmSelect& form, TDm& dm)
         QStringList labels;
         for (const FieldDef& field : table->fields())
             labels << field.name;
-        const QList<fb::ColumnInfo> columns = form.copy().columns();
+        EditableCopy* copy = &form.copy();
         return std::make_unique<CallbackRowSource>(
-            columns, labels, table->recordCount(), [table, columns](int row, int column) {
-                return CopyValues::toParameter(table->valueAt(row, column), columns.at(column));
-            });
+            copy->columns(), labels, table->recordCount(),
+            [copy](int row, int column) { return copy->value(row, column); });
     }
     ResultQuery* query = form.Query();
     if (!query->isOpen())

@@ -45,7 +45,7 @@ fb::Value CopyRows::value(int column) const
     const fb::ColumnInfo& info = FCopy.columns().at(column);
     if (!CopyValues::isWritable(info))
         return fb::Value::unsupported(info.kind);
-    fb::Value v = CopyValues::toParameter(FCopy.table()->valueAt(FRow, column), info);
+    fb::Value v = FCopy.value(FRow, column);
     // The copy holds a FLOAT as a double; narrowed again it is written as short as it reads.
     if (info.kind == fb::ValueKind::Float && !v.isNull())
         v = fb::Value::fromFloat(float(v.toDouble()));

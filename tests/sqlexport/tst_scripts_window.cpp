@@ -102,6 +102,10 @@ private slots:
                                 QStringLiteral("insert into customer values (7, 'O''Hara', 12.5, '1970-03-02', null)"),
                                 QStringLiteral("insert into customer values (8, 'Lee', 1234.5, null, 'tea')"),
                                 QStringLiteral("create table a (id integer)"),
+                                QStringLiteral("create table e (id integer, t varchar(10), n varchar(10), "
+                                               "m blob sub_type text)"),
+                                QStringLiteral("insert into e values (1, '', null, '')"),
+                                QStringLiteral("insert into e values (2, null, '', null)"),
                                 QStringLiteral("create table b (id integer)"),
                                 QStringLiteral("insert into a values (1)"), QStringLiteral("insert into a values (2)"),
                                 QStringLiteral("insert into b values (10)"), QStringLiteral("insert into b values (20)"),
@@ -217,6 +221,20 @@ private slots:
         QVERIFY(!w->Query()->isOpen() && w->copy().isOpen());
         w->BtnInsert->click();
         QCOMPARE(scriptLines(), QStringList{"INSERT INTO CUSTOMER (ID,NAME) VALUES ('7','O''Hara');"});
+    }
+
+    // The copy shows empty text as null; its script must still write what the rows hold.
+    void insertFromTheEditableCopyKeepsEmptyText()
+    {
+        execute(QStringLiteral("select * from e order by id"));
+        TfrmSelect* w = results().window(1);
+        QTest::mouseClick(w->BtnAllowModify, Qt::LeftButton);
+        QVERIFY(w->isEditMode());
+        ui().ActionCommit->trigger(); // closes the query: the script comes from the copy
+        QVERIFY(!w->Query()->isOpen() && w->copy().isOpen());
+        w->BtnInsert->click();
+        QCOMPARE(scriptLines(), (QStringList{"INSERT INTO E (ID,T,N,M) VALUES ('1','',null,'');",
+                                             "INSERT INTO E (ID,T,N,M) VALUES ('2',null,'',null);"}));
     }
 
     void currentResultEntryShownOnlyOnAnOpenResult_data()
