@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "FbConnection.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
 
@@ -10,6 +11,12 @@ namespace bench {
 QStringList embeddedParams()
 {
     return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
+}
+
+void createDatabase(const QString& path)
+{
+    fb::Connection::createDatabase(
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(path));
 }
 
 void runSql(fb::Connection& connection, const QString& sql)

@@ -12,6 +12,9 @@ namespace bench {
 // Attach parameters of the benchmarks' embedded databases.
 QStringList embeddedParams();
 
+// Creates an empty UTF8 database of 8 KiB pages at path (embedded, SYSDBA).
+void createDatabase(const QString& path);
+
 // Runs one statement in a transaction of its own and commits it.
 void runSql(fb::Connection& connection, const QString& sql);
 

@@ -91,8 +91,7 @@ int main(int argc, char** argv)
     const QString selectTenth = select.left(select.indexOf(QLatin1String(" order"))) +
                                 QStringLiteral(" where id <= %1 order by id").arg(rows / 10);
     {
-        fb::Connection::createDatabase(
-            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(db));
+        bench::createDatabase(db);
         fb::Connection connection;
         connection.attach(db, Params);
         runSql(connection, QStringLiteral("create table big (id integer not null primary key, name varchar(30), "

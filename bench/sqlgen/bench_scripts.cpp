@@ -52,8 +52,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     try {
-        fb::Connection::createDatabase(
-            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(path));
+        bench::createDatabase(path);
         fb::Connection db;
         db.attach(path, kParams);
         {

@@ -270,6 +270,21 @@ double sheetDay(const fb::Value& value)
     return day;
 }
 
+int widestLine(const QString& text)
+{
+    int widest = 0;
+    int current = 0;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            widest = std::max(widest, current);
+            current = 0;
+        } else {
+            ++current;
+        }
+    }
+    return std::max(widest, current);
+}
+
 SheetCell xlsxCell(const fb::Value& value)
 {
     SheetCell cell;

@@ -51,6 +51,9 @@ SheetCell xlsxCell(const fb::Value& value);
 // every other value (dates and times too) as its display text; binary BLOBs and null empty.
 SheetCell odsCell(const fb::Value& value);
 
+// Width in characters of the widest line of a text (a column's optimal width).
+int widestLine(const QString& text);
+
 // Spreadsheet day number (1899-12-30 is day 0, with the 1900 leap-day quirk below March 1900).
 double sheetDay(const fb::Value& value);
 

@@ -294,22 +294,6 @@ private:
     QString FTarget;
 };
 
-
-int textWidth(const QString& text)
-{
-    int widest = 0;
-    int current = 0;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            widest = std::max(widest, current);
-            current = 0;
-        } else {
-            ++current;
-        }
-    }
-    return std::max(widest, current);
-}
-
 // True when the text goes into a paragraph as it is: printable ASCII that XML need not escape,
 // with no blank at either end or beside another.
 bool plainParagraph(QStringView text)
@@ -391,7 +375,7 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
     buffer += "<table:table-row>";
     for (int c = 0; c < columns; ++c) {
         appendTextCell(buffer, labels.at(c));
-        widths[size_t(c)] = textWidth(labels.at(c));
+        widths[size_t(c)] = ExportValues::widestLine(labels.at(c));
     }
     buffer += "</table:table-row>\n";
 
@@ -425,7 +409,7 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
             }
             case SheetCell::Type::Text:
                 appendTextCell(buffer, cell.text);
-                width = textWidth(cell.text);
+                width = ExportValues::widestLine(cell.text);
                 break;
             default:
                 buffer += "<table:table-cell/>";

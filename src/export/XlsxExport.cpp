@@ -15,22 +15,6 @@ using ExportValues::SheetCell;
 
 constexpr int MaxWidthChars = 80;
 
-// Width in characters of the widest line of a text.
-int textWidth(const QString& text)
-{
-    int widest = 0;
-    int current = 0;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            widest = std::max(widest, current);
-            current = 0;
-        } else {
-            ++current;
-        }
-    }
-    return std::max(widest, current);
-}
-
 // Characters of a number's display text.
 int shownWidth(const fb::Value& value)
 {
@@ -123,7 +107,7 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
         for (int c = 0; c < columns; ++c) {
             const QString& label = labels.at(c);
             check(worksheet_write_string(sheet, 0, lxw_col_t(c), label.toUtf8().constData(), bold), path);
-            widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(label) + 1);
+            widths[size_t(c)] = std::max(widths[size_t(c)], ExportValues::widestLine(label) + 1);
         }
         return sheet;
     };
@@ -152,7 +136,7 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
             case SheetCell::Type::Text: {
                 const QString text = cutForCell(cell.text);
                 check(worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr), path);
-                width = textWidth(text);
+                width = ExportValues::widestLine(text);
                 break;
             }
             case SheetCell::Type::Boolean:
