@@ -5,6 +5,7 @@
 // memory over the start of each step.
 #include "BenchSupport.h"
 #include "FbConnection.h"
+#include "FbSession.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
 #include "ResultQuery.h"
@@ -92,9 +93,10 @@ int main(int argc, char** argv)
         });
 
         ScriptLines script;
-        ResultQuery query(db, tr);
+        fb::Session session(db);
+        ResultQuery query(session, tr);
         measure("INSERT script from a result window's query", [&] {
-            query.open(kSelect);
+            query.open(kSelect, 256);
             QueryRows rows(query);
             script = MontacomandoInsert(rows, scriptTableName(kSelect));
             return QStringLiteral("%1 lines; the %2 rows stay fetched for the grid").arg(script.count()).arg(query.rowCount());
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
         });
         std::printf("first line: %s\n", qPrintable(editor.text(0).trimmed()));
         query.close();
-        tr.commit();
+        session.run(QStringLiteral("commit"), [&tr] { tr.commit(); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "FbError.h"
+#include "FbSession.h"
 #include "MainWindowValues.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
@@ -244,6 +245,26 @@ void TAppMain::closeEvent(QCloseEvent* event)
 {
     if (FClosing) {
         event->accept();
+        return;
+    }
+    // Work still running is stopped first; the close goes on once the session is idle, with
+    // its usual question.
+    if (FDm->session.isBusy()) {
+        event->ignore();
+        if (FCloseWhenIdle)
+            return;
+        if (!FTerminating &&
+            !FPrompt.askYesNo(QStringLiteral("The database is still working (%1). Cancel it and close?")
+                                  .arg(FDm->session.work())))
+            return;
+        FCloseWhenIdle = true;
+        FDm->session.cancel();
+        connect(&FDm->session, &fb::Session::busyChanged, this, [this](bool busy) {
+            if (busy || !FCloseWhenIdle)
+                return;
+            FCloseWhenIdle = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }, Qt::SingleShotConnection);
         return;
     }
     if (!FTerminating && !FormCloseQuery()) {

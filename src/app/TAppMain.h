@@ -16,6 +16,7 @@ class SearchController;
 class ScriptsController;
 class ResultExports;
 class Prompt;
+class SessionWatch;
 class SettingsStore;
 class TDm;
 class WindowPlacement;
@@ -71,6 +72,7 @@ private:
     void wireEditors();
     void wireSearch();
     void wireScripts();
+    void wireSession();
     void applyPlacement();
     void reportCloseFailures(const QStringList& failures);
     WindowPlacement placement();
@@ -88,6 +90,7 @@ private:
     SearchController* FSearch = nullptr;
     ScriptsController* FScripts = nullptr;
     ResultExports* FExports = nullptr;
+    SessionWatch* FWatch = nullptr;
 
     int FFormSelectCount = 0;
     QString FFileSelect;
@@ -105,4 +108,5 @@ private:
     bool FShownOnce = false;
     bool FClosing = false;
     bool FTerminating = false;
+    bool FCloseWhenIdle = false;
 };

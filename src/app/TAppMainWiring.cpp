@@ -1,6 +1,8 @@
 // How the main window's subsystems are made and connected to each other.
 #include "TAppMain.h"
 
+#include "SessionWatch.h"
+
 #include "CatalogController.h"
 #include "CatalogGrids.h"
 #include "DeferredErrors.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
@@ -38,6 +41,7 @@ void TAppMain::wireSubsystems()
     wireEditors();
     wireSearch();
     wireScripts();
+    wireSession();
 
     // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
     ConnectionHooks hooks;
@@ -154,8 +158,8 @@ void TAppMain::wireExec()
     FExec->runner().setHooks(runnerHooks);
     ScriptRunnerHooks scriptHooks;
     scriptHooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
-    scriptHooks.commit = [this] { FExec->transactions().ActionCommitExecute(); };
-    scriptHooks.rollback = [this] { FExec->transactions().ActionRollbackExecute(); };
+    scriptHooks.prepareTransactionEnd = [this] { FExec->transactions().prepareTransactionEnd(); };
+    scriptHooks.afterTransactionEnd = [this] { FExec->transactions().afterTransactionEnd(); };
     FExec->script().setHooks(scriptHooks);
     // The editor's own menu, with running one line of it below.
     FUi.MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -246,4 +250,17 @@ void TAppMain::wireScripts()
     hooks.BtnInsertClick = [this](TfrmSelect& w) { FScripts->BtnInsertClick(w); };
     hooks.BtnUpdateClick = [this](TfrmSelect& w) { FScripts->BtnUpdateClick(w); };
     FExec->results().setWindowHooks(hooks);
+}
+
+void TAppMain::wireSession()
+{
+    FWatch = new SessionWatch(FDm->session, this, statusBar(), this);
+    for (QAction* a : {FUi.ActionExecute, FUi.ActionCommit, FUi.ActionRollback, FUi.ActionUpdate, FUi.ActionDataBase,
+                       FUi.ActionExportAll, FUi.ActionMetadata, FUi.InternalTables1})
+        FWatch->guard(a);
+    const QList<QWidget*> widgets{FUi.BtnDatabases, FUi.BtnExportTo, FUi.BtnUpdate, FUi.BtnExecute,
+                                  FUi.BtnCommit,    FUi.BtnRollback, FUi.comboFilter};
+    for (QWidget* w : widgets)
+        FWatch->guard(w);
+    FWatch->setAfterIdle([this] { FExec->transactions().SetButtonState(); });
 }

@@ -1,5 +1,7 @@
 #include "TarnwickApplication.h"
 
+#include "FbSession.h"
+
 #include "FbError.h"
 #include "Prompt.h"
 
@@ -70,6 +72,9 @@ bool TarnwickApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const fb::Error& e) {
+        // The user stopped it; the status bar says so, a box would only repeat it.
+        if (fb::Session::isCancellation(e))
+            return false;
         if (!FFailureFilter || !FFailureFilter(e))
             reportException(e.message(), QString());
     } catch (const std::exception& e) {

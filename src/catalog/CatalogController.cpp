@@ -1,5 +1,7 @@
 #include "CatalogController.h"
 
+#include "CatalogQuery.h"
+
 #include "BoldMarkupDelegate.h"
 #include "CatalogGrids.h"
 #include "CatalogSql.h"
@@ -115,7 +117,10 @@ void CatalogController::UpdateAutoComplete()
     if (!FDm.isConnected())
         return;
     QStringList names;
-    ReadTableNames(FDm, FStats, FView.InternalTables1->isChecked(), [&names](const QString& n) { names << n; });
+    const bool internalTables = FView.InternalTables1->isChecked();
+    FDm.session.run(QStringLiteral("Reading the table names"), [&] {
+        ReadTableNames(FDm, FStats, internalTables, [&names](const QString& n) { names << n; });
+    });
     fillCompletion(names);
 }
 
@@ -152,8 +157,14 @@ void CatalogController::UpdateTables()
     if (!FDm.isConnected())
         return;
     const Listed now = listedNow();
-    fillTables([this, &now](const std::function<void(const TableListEntry&)>& add) {
-        ReadTableList(FDm, FStats, now.mode, now.internalTables, now.filterText, add);
+    std::vector<TableListEntry> entries;
+    FDm.session.run(QStringLiteral("Reading the table list"), [&] {
+        ReadTableList(FDm, FStats, now.mode, now.internalTables, now.filterText,
+                      [&entries](const TableListEntry& entry) { entries.push_back(entry); });
+    });
+    fillTables([&entries](const std::function<void(const TableListEntry&)>& add) {
+        for (const TableListEntry& entry : entries)
+            add(entry);
     });
 }
 
@@ -164,7 +175,9 @@ void CatalogController::readCatalog()
         return;
     const Listed now = listedNow();
     QStringList names;
-    ReadTableNames(FDm, FStats, now.internalTables, [&names](const QString& n) { names << n; });
+    FDm.session.run(QStringLiteral("Reading the table names"), [&] {
+        ReadTableNames(FDm, FStats, now.internalTables, [&names](const QString& n) { names << n; });
+    });
     fillCompletion(names);
     if (now.mode == TableFilterMode::Field) {
         UpdateTables();
@@ -343,8 +356,7 @@ void CatalogController::ActionUpdateExecute()
         FHooks.closeCellEditors();
     if (FDm.FCommitRollback && FHooks.applyUpdates && !FHooks.applyUpdates())
         return;
-    if (FDm.IBTransaction.isActive())
-        FDm.IBTransaction.commit();
+    FDm.commitTransaction();
     if (FHooks.reconnect)
         FHooks.reconnect();
     UpdateTables();
@@ -359,7 +371,12 @@ void CatalogController::GetStructures(const QString& TableName, TDestination Des
     // The completion lists outlive a disconnect; completing then reads nothing.
     if (!FDm.isConnected())
         return;
-    const TableStructure structure = FReader.read(TableName, Destination);
+    TableStructure structure;
+    TMemTable columns(FDm.cdsStructures.name(), FDm.cdsStructures.fields());
+    FDm.session.run(QStringLiteral("Reading the table %1").arg(TableName),
+                    [&] { structure = FReader.read(TableName, Destination, columns); });
+    if (Destination == TDestination::deMemoryData)
+        copyRecords(columns, FDm.cdsStructures);
     if (Destination == TDestination::deMemoryData)
         FStructure->showIndexes(structure.indexes);
     else

@@ -13,6 +13,18 @@ void CatalogDetails::GetDetails()
 {
     if (!FDm.isConnected())
         return;
+    TMemTable domains(FDm.cdsDomains.name(), FDm.cdsDomains.fields());
+    TMemTable procedures(FDm.cdsStoreProcedure.name(), FDm.cdsStoreProcedure.fields());
+    TMemTable generators(FDm.cdsGenerators.name(), FDm.cdsGenerators.fields());
+    FDm.session.run(QStringLiteral("Reading domains, procedures and generators"),
+                    [&] { read(domains, procedures, generators); });
+    copyRecords(domains, FDm.cdsDomains);
+    copyRecords(procedures, FDm.cdsStoreProcedure);
+    copyRecords(generators, FDm.cdsGenerators, true);
+}
+
+void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& generators)
+{
     InternalReadGuard guard(FDm);
     CatalogQuery q(FDm, FStats);
 
@@ -27,8 +39,6 @@ void CatalogDetails::GetDetails()
              QStringLiteral(" and coalesce(f.rdb$system_flag, 0) = 0"),
          QStringLiteral("Order By 1")});
     q.open();
-    TMemTable& domains = FDm.cdsDomains;
-    domains.emptyTable();
     while (q.fetch()) {
         const QString type = FieldTypeName(q.text(u"Field_Type"));
         domains.append();
@@ -44,14 +54,11 @@ void CatalogDetails::GetDetails()
                CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES")) +
                QStringLiteral(" ORDER BY RDB$PROCEDURE_NAME")});
     q.open();
-    TMemTable& procedures = FDm.cdsStoreProcedure;
-    procedures.emptyTable();
     while (q.fetch()) {
         procedures.append();
         procedures.setValue(QStringLiteral("DbName"), q.text(0));
         procedures.post();
     }
-    procedures.first();
 
     // Every generator with its value in one statement. Each value is read by EXECUTE STATEMENT
     // in a block of its own, so a generator this user may not read gives NULL instead of
@@ -74,7 +81,6 @@ void CatalogDetails::GetDetails()
                QStringLiteral("  end"),
                QStringLiteral("end")});
     q.open();
-    TMemTable& generators = FDm.cdsGenerators;
     while (q.fetch()) {
         generators.append();
         generators.setValue(QStringLiteral("DbName"), q.text(0));
@@ -82,5 +88,4 @@ void CatalogDetails::GetDetails()
             generators.setValue(QStringLiteral("DbValue"), q.int64(1));
         generators.post();
     }
-    generators.first();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class TDm;
+class TMemTable;
 struct CatalogStats;
 
 // Domains, generators with their current values, and stored procedures of the connected
@@ -11,10 +12,13 @@ public:
     CatalogDetails(TDm& dm, CatalogStats& stats);
 
     // Refills cdsDomains and cdsStoreProcedure and appends to cdsGenerators (the
-    // disconnect step empties that one). Does nothing while disconnected.
+    // disconnect step empties that one). Does nothing while disconnected. The reading runs
+    // on the session's thread.
     void GetDetails();
 
 private:
+    void read(TMemTable& domains, TMemTable& procedures, TMemTable& generators);
+
     TDm& FDm;
     CatalogStats& FStats;
 };

@@ -1,5 +1,9 @@
 #include "CatalogQuery.h"
 
+#include "MemTable.h"
+
+#include <utility>
+
 #include "FbError.h"
 #include "TDm.h"
 
@@ -91,4 +95,22 @@ qint64 CatalogQuery::int64(QStringView column) const
 bool CatalogQuery::isNull(QStringView column) const
 {
     return FStatement.isNull(requireColumn(column));
+}
+
+void copyRecords(TMemTable& from, TMemTable& to, bool append)
+{
+    const auto afterScroll = std::exchange(to.AfterScroll, nullptr);
+    to.disableControls();
+    if (!append)
+        to.emptyTable();
+    for (int row = 0; row < from.recordCount(); ++row) {
+        to.append();
+        for (int field = 0; field < from.fieldCount(); ++field)
+            if (!to.fields().at(field).calculated && !from.valueAt(row, field).isNull())
+                to.setValue(field, from.valueAt(row, field));
+        to.post();
+    }
+    to.enableControls();
+    to.AfterScroll = afterScroll;
+    to.first();
 }

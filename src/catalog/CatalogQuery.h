@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TDm;
+class TMemTable;
 
 // How many statements the catalog browser has sent, for the benchmark and the tests.
 struct CatalogStats
@@ -57,3 +58,9 @@ private:
     CatalogStats& FStats;
     QString FSql;
 };
+
+// Catalog lists are read on the session's thread into a table nobody shows, then copied
+// into the shown one here, on the window's thread, as one refresh of its grids. AfterScroll
+// runs once, on the first record, not once per record.
+// With append the records go after those already there.
+void copyRecords(TMemTable& from, TMemTable& to, bool append = false);

@@ -1,6 +1,5 @@
 #include "MetadataController.h"
 
-#include "BusyCursor.h"
 #include "CatalogQuery.h"
 #include "CatalogSql.h"
 #include "FbStatement.h"
@@ -49,8 +48,9 @@ void MetadataController::showText(const QStringList& lines, const QString& capti
 
 void MetadataController::ActionMetadataExecute()
 {
-    BusyCursor busy;
-    const QStringList lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Database);
+    QStringList lines;
+    FDm.session.run(QStringLiteral("Extracting the database's DDL"),
+                    [&] { lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Database); });
     showText(lines, QStringLiteral("Metadata (Database: ") + FDm.cdsDatabases.asString(QStringLiteral("DbName")) +
                         QLatin1Char(')'));
     FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
@@ -58,7 +58,10 @@ void MetadataController::ActionMetadataExecute()
 
 void MetadataController::showTableMetadata(const QString& tableName)
 {
-    const QStringList lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
+    QStringList lines;
+    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName), [&] {
+        lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
+    });
     showText(lines, QStringLiteral("Metadata (Table: %1)").arg(tableName));
 }
 
@@ -71,8 +74,10 @@ void MetadataController::cdsStoreProcedureAfterScroll()
     if (procedures.isEmpty() || procedures.state() != TMemTable::State::Browse || !FDm.isConnected())
         return;
     const QString name = procedures.asString(QStringLiteral("DbName"));
-    const QStringList lines =
-        FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Procedure, CatalogSql::trimRight(name));
+    QStringList lines;
+    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(name.trimmed()), [&] {
+        lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Procedure, CatalogSql::trimRight(name));
+    });
     showText(lines, QStringLiteral("Metadata (SP: ") + name.trimmed() + QLatin1Char(')'));
     FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
 }
@@ -91,13 +96,13 @@ void MetadataController::Alterarvalor1Click()
     const std::optional<qint64> value = dialog.value();
     if (!value)
         return;
-    {
+    FDm.session.run(QStringLiteral("Setting the generator %1").arg(name), [&] {
         InternalReadGuard guard(FDm);
         fb::Statement statement(FDm.IBDatabase, FDm.IBTransactionInternal);
         statement.prepare(QStringLiteral("Set Generator ") + CatalogSql::delimited(name) + QStringLiteral(" To ") +
                           QString::number(*value));
         statement.execute();
-    }
+    });
     generators.edit();
     generators.setValue(QStringLiteral("DbValue"), *value);
     generators.post();

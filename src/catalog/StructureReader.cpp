@@ -34,7 +34,7 @@ QString param()
 
 StructureReader::StructureReader(TDm& dm, CatalogStats& stats) : FDm(dm), FStats(stats) {}
 
-TableStructure StructureReader::read(const QString& tableName, TDestination destination)
+TableStructure StructureReader::read(const QString& tableName, TDestination destination, TMemTable& structures)
 {
     TableStructure result;
     const bool memoryData = destination == TDestination::deMemoryData;
@@ -61,7 +61,6 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
     first.open();
 
     if (memoryData) {
-        TMemTable& structures = FDm.cdsStructures;
         SuspendedControls suspended(structures);
         structures.emptyTable();
         while (first.fetch()) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class TDm;
+class TMemTable;
 struct CatalogStats;
 
 // Where the columns of a table go: the structure grid with the index tree, or the SQL
@@ -33,7 +34,8 @@ class StructureReader
 public:
     StructureReader(TDm& dm, CatalogStats& stats);
 
-    TableStructure read(const QString& tableName, TDestination destination);
+    // With deMemoryData the columns go into structures (a table of cdsStructures' fields).
+    TableStructure read(const QString& tableName, TDestination destination, TMemTable& structures);
 
 private:
     TDm& FDm;

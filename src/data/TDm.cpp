@@ -13,7 +13,7 @@ TDm::TDm()
       cdsStoreProcedure(QStringLiteral("cdsStoreProcedure"), TableDefs::procedures()),
       cdsStructures(QStringLiteral("cdsStructures"), TableDefs::structures()),
       cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()),
-      cdsSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind())
+      cdsSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind()), session(IBDatabase)
 {
 }
 
@@ -30,5 +30,45 @@ void TDm::DataModuleCreate()
 void TDm::disconnect()
 {
     if (IBDatabase.isAttached())
-        IBDatabase.detach();
+        session.run(QStringLiteral("Disconnecting"), [this] { IBDatabase.detach(); });
+}
+
+void TDm::connect(const QString& databaseName, const QStringList& params)
+{
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    fb::Connection* connection = &IBDatabase;
+    session.run(
+        QStringLiteral("Connecting to %1").arg(databaseName),
+        [connection, databaseName, params, abandoned] {
+            connection->attach(databaseName, params);
+            if (abandoned->load()) {
+                try {
+                    connection->detach();
+                } catch (...) {
+                    // Nobody waits for this attachment any more.
+                }
+                throw fb::Cancelled();
+            }
+        },
+        abandoned);
+}
+
+void TDm::startTransaction()
+{
+    session.run(QStringLiteral("Starting the transaction"), [this] {
+        if (!IBTransaction.isActive())
+            IBTransaction.start();
+    });
+}
+
+void TDm::commitTransaction()
+{
+    if (IBTransaction.isActive())
+        session.run(QStringLiteral("Committing"), [this] { IBTransaction.commit(); });
+}
+
+void TDm::rollbackTransaction()
+{
+    if (IBTransaction.isActive())
+        session.run(QStringLiteral("Rolling back"), [this] { IBTransaction.rollback(); });
 }

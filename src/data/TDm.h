@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbConnection.h"
+#include "FbSession.h"
 #include "FbTransaction.h"
 #include "MemTable.h"
 #include "MetadataExtractor.h"
@@ -20,8 +21,17 @@ public:
     void DataModuleCreate();
 
     bool isConnected() const { return IBDatabase.isAttached(); }
-    // Ends both transactions the way stopping them does (commit) and detaches.
+    // Ends both transactions the way stopping them does (commit) and detaches, on the
+    // session's thread.
     void disconnect();
+    // Attaches IBDatabase on the session's thread; the window goes on while it waits, and a
+    // cancel gives up waiting even when the server does not answer (the late attachment is
+    // then detached). Throws fb::Error, or fb::Cancelled.
+    void connect(const QString& databaseName, const QStringList& params);
+    // The user's transaction, on the session's thread, waiting for it.
+    void startTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
 
     fb::Connection IBDatabase;
     // The user's transaction: everything the user runs.
@@ -47,4 +57,8 @@ public:
     TMemTable cdsParamBy;
     // Positions of the word looked for in the SQL editor.
     TMemTable cdsSetFind;
+
+    // Runs every call on IBDatabase on its own thread. Declared last: it goes first and
+    // detaches the connection on that thread.
+    fb::Session session;
 };

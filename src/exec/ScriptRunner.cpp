@@ -1,12 +1,11 @@
 #include "ScriptRunner.h"
 
-#include "BusyCursor.h"
+#include "FbSession.h"
 #include "Prompt.h"
 #include "TDm.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QProgressDialog>
 
 namespace {
 
@@ -38,36 +37,64 @@ void ScriptRunner::ExecuteScript()
 {
     if (!FDefaultDB || FDefaultDB().isEmpty())
         return;
-    BusyCursor busy;
     QsciScintilla* memo = FView.MemoScript;
-    FDm.IBScript.setScript(memo->hasSelectedText() ? memo->selectedText() : memo->text());
+    const QString text = memo->hasSelectedText() ? memo->selectedText() : memo->text();
+    if (FHooks.prepareTransactionEnd)
+        FHooks.prepareTransactionEnd();
 
-    // Modal, so the window's other commands wait; events are handled between statements.
-    QProgressDialog progress(FView.window);
-    progress.setObjectName(QStringLiteral("ScriptProgress"));
-    progress.setWindowTitle(QStringLiteral("Tarnwick"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(ProgressDelay);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setCancelButtonText(QStringLiteral("Cancel"));
-
+    // The hooks run on the session's thread: they touch the connection only.
+    bool ended = false;
+    fb::Session& session = FDm.session;
     ScriptHooks hooks;
-    hooks.commit = FHooks.commit;
-    hooks.rollback = FHooks.rollback;
-    hooks.progress = [&progress](int number, int count) {
-        if (progress.maximum() != count)
-            progress.setRange(0, count);
-        progress.setLabelText(QStringLiteral("Statement %1 of %2").arg(number).arg(count));
-        progress.setValue(number - 1); // handles events once the dialog is up
-        return !progress.wasCanceled();
+    hooks.commit = [this, &ended] {
+        if (FDm.IBTransaction.isActive())
+            FDm.IBTransaction.commit();
+        ended = true;
     };
-    {
-        ProgressHookGuard guard(FDm.IBScript, std::move(hooks));
-        FDm.IBScript.ExecuteScript();
+    hooks.rollback = [this, &ended] {
+        if (FDm.IBTransaction.isActive())
+            FDm.IBTransaction.rollback();
+        ended = true;
+    };
+    int reached = 0;
+    int total = 0;
+    hooks.progress = [&session, &reached, &total](int number, int count) {
+        reached = number;
+        total = count;
+        session.setWork(QStringLiteral("Script: statement %1 of %2").arg(number).arg(count));
+        session.setRows(0);
+        return !session.cancelRequested();
+    };
+    // What the script did to the transaction shows whether it ended well or not.
+    auto afterRun = [this, &ended] {
+        if (ended && FHooks.afterTransactionEnd)
+            FHooks.afterTransactionEnd();
+        if (FHooks.setButtonState)
+            FHooks.setButtonState();
+    };
+    try {
+        session.run(QStringLiteral("Running the script"), [this, &hooks, &text, &session] {
+            ProgressHookGuard guard(FDm.IBScript, hooks);
+            FDm.IBScript.setScript(text);
+            try {
+                FDm.IBScript.ExecuteScript();
+            } catch (const std::exception&) {
+                // Stopped by the user, between statements or inside one.
+                session.throwIfCancelled();
+                throw;
+            }
+        });
+    } catch (const std::exception& e) {
+        afterRun();
+        if (!fb::Session::isCancellation(e))
+            throw;
+        FPrompt.warning(QStringLiteral("Script cancelled by the user at statement %1 of %2. What ran before it "
+                                       "stays: data definitions are committed, the rest waits in the "
+                                       "transaction for Commit or Rollback.")
+                            .arg(reached)
+                            .arg(total));
+        return;
     }
-    progress.close();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    afterRun();
     FPrompt.information(QStringLiteral("Script executado com sucesso."));
 }

@@ -13,14 +13,18 @@ class TDm;
 struct ScriptRunnerHooks
 {
     std::function<void()> setButtonState;
-    std::function<void()> commit;   // a COMMIT in the script: the Commit command's steps
-    std::function<void()> rollback; // a ROLLBACK in the script: the Rollback command's steps
+    // The Commit and Rollback commands' steps around a COMMIT or ROLLBACK of the script: the
+    // edits of the result windows are posted before the script runs, and the results closed
+    // after it when the script ended the transaction.
+    std::function<void()> prepareTransactionEnd;
+    std::function<void()> afterTransactionEnd;
 };
 
 // The Execute command on the "Script" tab: runs the selection or the whole script through
-// the data module's script executor, with a modal progress dialog (statement i of n, Cancel)
-// for scripts that take a while, and reports success in a box. The first failure ends the
-// run and reaches the caller with the line of the failing statement.
+// the data module's script executor on the session's thread; the status bar shows statement
+// i of n with Cancel (or Esc), which stops it between statements or inside a long one. Reports
+// success in a box. The first failure ends the run and reaches the caller with the line of
+// the failing statement.
 class ScriptRunner : public QObject
 {
     Q_OBJECT
@@ -30,9 +34,6 @@ public:
 
     void setHooks(ScriptRunnerHooks hooks) { FHooks = std::move(hooks); }
     void ExecuteScript();
-
-    // How long a script runs before its progress dialog shows, in milliseconds.
-    int ProgressDelay = 700;
 
 private:
     TDm& FDm;

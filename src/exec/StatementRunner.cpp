@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "DeferredErrors.h"
 #include "FbError.h"
+#include "FbSession.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
 #include "QueryText.h"
@@ -61,7 +62,14 @@ StatementRunner::StatementRunner(TDm& dm, ResultWindows& results, ExecView view,
     setupMenu();
 }
 
-StatementRunner::~StatementRunner() = default;
+StatementRunner::~StatementRunner()
+{
+    // Freed on the thread that uses the connection.
+    if (FQueryScript)
+        FDm.session.postCleanup([statement = std::shared_ptr<fb::Statement>(std::move(FQueryScript))]() mutable {
+            statement.reset();
+        });
+}
 
 void StatementRunner::setupPanes()
 {
@@ -159,13 +167,14 @@ void StatementRunner::ExecSQL(const QString& SQLText)
     MemoRealSQL->clear();
     MemoErros->clear();
     FLinkLost = false;
+    FCancelled = false;
     for (const QString& statement : pieces.statements) {
-        if (FLinkLost)
+        if (FLinkLost || FCancelled)
             break;
         RunStatement(statement);
     }
     // Sent as one statement, the rest would reach the server cut at the wrong places.
-    if (!pieces.unclosed.isEmpty() && !FLinkLost)
+    if (!pieces.unclosed.isEmpty() && !FLinkLost && !FCancelled)
         logError(pieces.unclosed,
                  QStringLiteral("Statement %1 holds a string literal, quoted name or comment that is not "
                                 "closed; it and everything after it were not sent.")
@@ -199,7 +208,7 @@ void StatementRunner::RunStatement(const QString& S)
     // Outside the error trap: a transaction that cannot start ends the run.
     if (!S.toUpper().contains(xml) && !FDm.IBTransaction.isActive()) {
         try {
-            FDm.IBTransaction.start();
+            FDm.session.run(QStringLiteral("Starting the transaction"), [this] { FDm.IBTransaction.start(); });
         } catch (const std::exception& e) {
             if (!linkLost(e))
                 throw;
@@ -229,23 +238,35 @@ void StatementRunner::RunStatement(const QString& S)
         } else if (!upper.startsWith(QLatin1String("SELECT"))) {
             QElapsedTimer timer;
             timer.start();
-            if (!FQueryScript)
-                FQueryScript = std::make_unique<fb::Statement>(FDm.IBDatabase, FDm.IBTransaction);
-            FQueryScript->prepare(statement);
-            FQueryScript->execute();
-            FQueryScript->close();
+            QString plan;
+            FDm.session.run(QStringLiteral("Running a statement"), [&] {
+                if (!FQueryScript)
+                    FQueryScript = std::make_unique<fb::Statement>(FDm.IBDatabase, FDm.IBTransaction);
+                FQueryScript->prepare(statement);
+                FQueryScript->execute();
+                FQueryScript->close();
+                plan = FQueryScript->plan();
+            });
             FDm.FCommitRollback = FDm.IBTransaction.isActive();
             const qint64 elapsed = timer.elapsed();
-            logCommand(statement, FQueryScript->plan(), elapsed);
+            logCommand(statement, plan, elapsed);
         } else {
             window = FResultNumber++;
             FResults.OpenResultWindow(window, statement);
         }
     } catch (const std::exception& e) {
-        linkLost(e);
-        logError(statement, errorText(e));
         if (window > 0)
             FResults.hideTab(window);
+        if (fb::Session::isCancellation(e)) {
+            // Firebird undoes the statement it stopped and keeps the transaction.
+            FCancelled = true;
+            logError(statement, QStringLiteral("Cancelled by the user. The transaction is still active: "
+                                               "what ran before stays until Commit or Rollback. The "
+                                               "statements after this one were not run."));
+            return;
+        }
+        linkLost(e);
+        logError(statement, errorText(e));
     }
 }
 

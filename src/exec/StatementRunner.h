@@ -95,4 +95,5 @@ private:
     int FCommandCount = 0;
     int FErrorCount = 0;
     bool FLinkLost = false;
+    bool FCancelled = false;
 };

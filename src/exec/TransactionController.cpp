@@ -1,6 +1,7 @@
 #include "TransactionController.h"
 
 #include "EditableCopy.h"
+#include "FbSession.h"
 #include "FbTransaction.h"
 #include "Prompt.h"
 #include "ResultWindows.h"
@@ -25,30 +26,53 @@ void TransactionController::SetButtonState()
     for (QAction* a : {FView.ActionCommit, FView.ActionRollback, FView.ActionExecute})
         if (a)
             a->setEnabled(true);
+    // While the database works nothing else may be sent; the session's watch gives them back.
+    const bool idle = !FDm.session.isBusy();
     const bool active = FDm.IBTransaction.isActive();
-    FView.BtnCommit->setEnabled(active);
-    FView.BtnRollback->setEnabled(active);
-    FView.BtnExecute->setEnabled(!FDefaultDB().isEmpty());
+    FView.BtnCommit->setEnabled(idle && active);
+    FView.BtnRollback->setEnabled(idle && active);
+    FView.BtnExecute->setEnabled(idle && !FDefaultDB().isEmpty());
+    if (!idle)
+        for (QAction* a : {FView.ActionCommit, FView.ActionRollback, FView.ActionExecute})
+            if (a)
+                a->setEnabled(false);
 }
 
 void TransactionController::endTransaction(bool commit)
 {
     if (FDefaultDB().isEmpty())
         return;
+    prepareTransactionEnd();
+    endUserTransaction(commit);
+    afterTransactionEnd();
+}
+
+void TransactionController::prepareTransactionEnd()
+{
     FResults.closeCellEditors();
     for (int i = 1; i <= FResults.FFormSelectCount(); ++i)
         FResults.window(i)->copy().finishEdit();
-    if (FDm.IBTransaction.isActive()) {
-        if (commit)
-            FDm.IBTransaction.commit();
-        else
-            FDm.IBTransaction.rollback();
-    }
+}
+
+void TransactionController::afterTransactionEnd()
+{
     FDm.cdsParamBy.emptyTable();
     FView.PanelParamBy->hide();
     FDm.FCommitRollback = false;
     SetButtonState();
     FRunner.HideResults();
+}
+
+void TransactionController::endUserTransaction(bool commit)
+{
+    if (!FDm.IBTransaction.isActive())
+        return;
+    FDm.session.run(commit ? QStringLiteral("Committing") : QStringLiteral("Rolling back"), [this, commit] {
+        if (commit)
+            FDm.IBTransaction.commit();
+        else
+            FDm.IBTransaction.rollback();
+    });
 }
 
 void TransactionController::ActionCommitExecute()
@@ -84,12 +108,7 @@ bool TransactionController::CheckTransaction()
             else
                 copy.cancelAll();
         }
-        if (FDm.IBTransaction.isActive()) {
-            if (commit)
-                FDm.IBTransaction.commit();
-            else
-                FDm.IBTransaction.rollback();
-        }
+        endUserTransaction(commit);
     } catch (const std::exception& e) {
         // The program stays open with the transaction as it is, and says why.
         FPrompt.error(QString::fromUtf8(e.what()));

@@ -37,8 +37,15 @@ public:
     // is closed as Enter would, and a typed value not posted yet counts as a change.
     void closeCellEditors();
 
+    // The steps of Commit and Rollback around the end of the transaction itself: edits in
+    // the result windows posted first; parameters cleared and results closed after.
+    void prepareTransactionEnd();
+    void afterTransactionEnd();
+
 private:
     void endTransaction(bool commit);
+    // Commits or rolls back the user's transaction on the session, waiting for it.
+    void endUserTransaction(bool commit);
 
     TDm& FDm;
     Prompt& FPrompt;

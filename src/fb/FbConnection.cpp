@@ -7,6 +7,7 @@
 #include "FbTransaction.h"
 
 #include <QHash>
+#include <QThread>
 
 namespace fb {
 
@@ -57,7 +58,43 @@ public:
 
 } // namespace
 
+namespace {
+std::atomic<qint64> gForeignThreadCalls{0};
+} // namespace
+
 Connection::Connection() : FCodec(&TextCodec::none()) {}
+
+qint64 Connection::foreignThreadCalls()
+{
+    return gForeignThreadCalls.load();
+}
+
+void Connection::noteCall() const
+{
+    QThread* owner = FOwnerThread.load(std::memory_order_relaxed);
+    if (owner && QThread::currentThread() != owner)
+        gForeignThreadCalls.fetch_add(1);
+}
+
+void Connection::cancelOperation() noexcept
+{
+    Firebird::IAttachment* attachment = FAttachment;
+    if (!attachment)
+        return;
+    Status st;
+    attachment->cancelOperation(st.get(), fb_cancel_raise);
+}
+
+void Connection::clearPendingCancel() noexcept
+{
+    if (!FAttachment)
+        return;
+    // Disabling drops a pending raise; enabling again drops it once more and restores delivery.
+    Status st;
+    FAttachment->cancelOperation(st.get(), fb_cancel_disable);
+    st.clear();
+    FAttachment->cancelOperation(st.get(), fb_cancel_enable);
+}
 
 Connection::~Connection()
 {
@@ -81,6 +118,7 @@ Connection::~Connection()
 
 void Connection::attach(const QString& databaseName, const QStringList& paramLines)
 {
+    noteCall();
     if (FAttachment)
         throw Error(QStringLiteral("The connection is already attached to %1").arg(FDatabaseName));
 
@@ -151,6 +189,7 @@ void Connection::detach()
 {
     if (!FAttachment)
         return;
+    noteCall();
     endDependents();
     Status st;
     FAttachment->detach(st.get());

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
+
+class QThread;
 
 namespace Firebird {
 class IAttachment;
@@ -58,8 +61,23 @@ public:
     };
     const Traffic& traffic() const { return FTraffic; }
 
+    // Stops what the attachment is running (fb_cancel_raise): the one call that may come
+    // from another thread while the owner works. Never throws; nothing running is no error.
+    void cancelOperation() noexcept;
+    // A cancel that arrived when nothing ran stays pending in the server and would stop the
+    // next call; this drops it. On the owner thread, between calls.
+    void clearPendingCancel() noexcept;
+
+    // The thread that alone may use this connection (a session's worker); null: any. Calls
+    // made from another thread are counted, so tests can show that none happen.
+    void setOwnerThread(QThread* thread) { FOwnerThread.store(thread); }
+    QThread* ownerThread() const { return FOwnerThread.load(); }
+    static qint64 foreignThreadCalls();
+
     // For the rest of the layer.
     Firebird::IAttachment* handle() const { return FAttachment; }
+    // Counts a client call made off the owner thread.
+    void noteCall() const;
 
 private:
     friend class Transaction;
@@ -72,6 +90,7 @@ private:
     std::vector<Transaction*> FTransactions;
     std::vector<Statement*> FStatements;
     Traffic FTraffic;
+    std::atomic<QThread*> FOwnerThread{nullptr};
 };
 
 } // namespace fb

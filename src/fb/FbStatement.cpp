@@ -247,6 +247,8 @@ void Statement::prepare(const QString& sql)
     const TextCodec& codec = FConnection->codec();
     const QByteArray text = codec.encode(sql);
 
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     Handles& h = *FHandles;
     ++FConnection->FTraffic.prepares;
@@ -307,6 +309,8 @@ const QString& Statement::rawPlan() const
         // Asked for only when wanted: over TCP it costs a round trip.
         FRawPlan.emplace();
         if (FHandles->statement) {
+            if (FConnection)
+                FConnection->noteCall();
             Status st;
             const char* plan = FHandles->statement->getPlan(st.get(), FB_FALSE);
             if (!st.failed() && plan && FConnection)
@@ -367,6 +371,8 @@ qint64 Statement::execute()
 
     InputMessage input = buildInputMessage(FHandles->input.get(), FParamValues, FConnection->codec(),
                                            FConnection->handle(), FTransaction->handle());
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     const bool hasOutput = !FRow.empty();
     ++FConnection->FTraffic.runs;
@@ -403,6 +409,8 @@ void Statement::open()
 
     InputMessage input = buildInputMessage(FHandles->input.get(), FParamValues, FConnection->codec(),
                                            FConnection->handle(), FTransaction->handle());
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     ++FConnection->FTraffic.runs;
     FHandles->cursor.reset(FHandles->statement->openCursor(
@@ -418,6 +426,8 @@ bool Statement::fetch()
         throw Error(QStringLiteral("The statement has no open cursor"));
     if (FAtEnd)
         return false;
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     const int rc = FHandles->cursor->fetchNext(st.get(), FRow.data());
     FHasRow = false;
@@ -439,6 +449,8 @@ void Statement::close()
     FHasRow = false;
     if (!FHandles->cursor)
         return;
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     FHandles->cursor->close(st.get());
     if (!st.failed())

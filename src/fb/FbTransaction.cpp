@@ -48,6 +48,8 @@ void Transaction::start(const TransactionOptions& options)
     }
     tpb.push_back(options.wait ? isc_tpb_wait : isc_tpb_nowait);
 
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     Firebird::ITransaction* tra =
         FConnection->handle()->startTransaction(st.get(), unsigned(tpb.size()), tpb.data());
@@ -59,6 +61,8 @@ void Transaction::commit()
 {
     if (!FTransaction)
         throw Error(QStringLiteral("The transaction is not active"));
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     FTransaction->commit(st.get());
     st.check();
@@ -69,6 +73,8 @@ void Transaction::rollback()
 {
     if (!FTransaction)
         throw Error(QStringLiteral("The transaction is not active"));
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     FTransaction->rollback(st.get());
     if (st.failed()) {
@@ -84,6 +90,8 @@ void Transaction::commitRetaining()
 {
     if (!FTransaction)
         throw Error(QStringLiteral("The transaction is not active"));
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     FTransaction->commitRetaining(st.get());
     st.check();
@@ -93,6 +101,8 @@ void Transaction::rollbackRetaining()
 {
     if (!FTransaction)
         throw Error(QStringLiteral("The transaction is not active"));
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     FTransaction->rollbackRetaining(st.get());
     st.check();
@@ -105,6 +115,8 @@ void Transaction::executeImmediate(const QString& sql)
     if (!FConnection || !FConnection->handle())
         throw Error(QStringLiteral("The connection is not attached"));
     const QByteArray text = FConnection->codec().encode(sql);
+    if (FConnection)
+        FConnection->noteCall();
     Status st;
     Firebird::ITransaction* after =
         FConnection->handle()->execute(st.get(), FTransaction, unsigned(text.size()), text.constData(),

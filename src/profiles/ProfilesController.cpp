@@ -1,5 +1,7 @@
 #include "ProfilesController.h"
 
+#include "FbSession.h"
+
 #include "FbError.h"
 #include "Profiles.h"
 #include "Prompt.h"
@@ -154,19 +156,20 @@ void ProfilesController::ConnectDB(const QString& db)
         const QStringList params = Profiles::connectionParams(userName, password, field(t, "DbCharacterSet"));
         FDefaultDB = field(t, "DbName");
         try {
-            FDm.IBDatabase.attach(field(t, "DataBaseName"), params);
+            FDm.connect(field(t, "DataBaseName"), params);
             FLastDatabase = field(t, "DataBaseName");
             FLastParams = params;
             FLastName = field(t, "DbName");
         } catch (const fb::Error& e) {
             // The fixed text stays; the server's words tell a missing file from a wrong password.
-            FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
+            if (!fb::Session::isCancellation(e))
+                FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
             t.first();
             return;
         }
         FView.ActionUpdate->setEnabled(true);
         try {
-            FDm.IBTransaction.start();
+            FDm.startTransaction();
             if (FHooks.readCatalog)
                 FHooks.readCatalog();
             FView.BtnExecute->setEnabled(true);
@@ -174,8 +177,7 @@ void ProfilesController::ConnectDB(const QString& db)
             // A failed catalog read closes the connection without a message. The window then
             // shows the first profile, unconnected: F5 has nothing to reconnect.
             try {
-                if (FDm.IBTransaction.isActive())
-                    FDm.IBTransaction.rollback();
+                FDm.rollbackTransaction();
             } catch (const fb::Error&) {
                 // Ended with the attachment below.
             }
@@ -186,8 +188,7 @@ void ProfilesController::ConnectDB(const QString& db)
         }
     }
     showProfile(field(t, "DbName"), field(t, "DataBaseName"));
-    if (FDm.IBTransaction.isActive())
-        FDm.IBTransaction.commit();
+    FDm.commitTransaction();
     if (FHooks.setButtonState)
         FHooks.setButtonState();
 }
@@ -238,8 +239,8 @@ void ProfilesController::reconnect()
     if (FHooks.hideResults)
         FHooks.hideResults();
     closeQuietly();
-    FDm.IBDatabase.attach(FLastDatabase, FLastParams);
-    FDm.IBTransaction.start();
+    FDm.connect(FLastDatabase, FLastParams);
+    FDm.startTransaction();
     if (!FLost)
         return;
     FLost = false;

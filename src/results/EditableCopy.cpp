@@ -1,5 +1,7 @@
 #include "EditableCopy.h"
 
+#include "FbSession.h"
+
 #include "CopyValues.h"
 #include "FbTransaction.h"
 #include "FreedMemory.h"
@@ -40,9 +42,9 @@ QList<FieldDef> fieldsFor(const QList<fb::ColumnInfo>& columns)
 
 } // namespace
 
-EditableCopy::EditableCopy(fb::Connection& connection, fb::Transaction& transaction, QObject* parent)
-    : QObject(parent), FConnection(connection), FTransaction(transaction),
-      FWriter(std::make_unique<CopyWriter>(connection, transaction, WriteTarget{}))
+EditableCopy::EditableCopy(fb::Session& session, fb::Transaction& transaction, QObject* parent)
+    : QObject(parent), FSession(session), FConnection(session.connection()), FTransaction(transaction),
+      FWriter(std::make_unique<CopyWriter>(FConnection, transaction, WriteTarget{}))
 {
 }
 
@@ -66,11 +68,14 @@ void EditableCopy::open(ResultQuery& query)
     close();
     query.fetchAll();
     if (!query.isDataFile()) {
-        if (!FTransaction.isActive())
-            FTransaction.start();
-        FWriter = std::make_unique<CopyWriter>(
-            FConnection, FTransaction,
-            CopyWriter::describe(FConnection, FTransaction, query.columns(), query.sql()));
+        WriteTarget target;
+        FSession.run(QStringLiteral("Reading what the rows can be written to"), [&, sql = query.sql(),
+                                                                            columns = query.columns()] {
+            if (!FTransaction.isActive())
+                FTransaction.start();
+            target = CopyWriter::describe(FConnection, FTransaction, columns, sql);
+        });
+        FWriter = std::make_unique<CopyWriter>(FConnection, FTransaction, std::move(target));
     }
     FColumns = query.columns();
     auto table = std::make_unique<TMemTable>(QStringLiteral("cdsQuery"), fieldsFor(FColumns));
@@ -123,7 +128,8 @@ void EditableCopy::attachEvents()
         const RowInfo& info = FRows[size_t(FDeletingRow)];
         // Written first: a refused delete leaves the row where it is.
         if (!FSilent && info.inDb) {
-            FWriter->remove(original(FDeletingRow));
+            FSession.run(QStringLiteral("Deleting a row"),
+                         [writer = FWriter.get(), stored = original(FDeletingRow)] { writer->remove(stored); });
             emit written();
         }
         return true;
@@ -195,11 +201,17 @@ void EditableCopy::applyUpdates()
         RowInfo& info = FRows[size_t(r)];
         const std::vector<QVariant> values = currentValues(r);
         try {
+            std::vector<fb::Value> inDatabase;
             if (info.pending == Pending::Insert) {
-                setOriginal(r, FWriter->insert(values));
+                FSession.run(QStringLiteral("Writing a row"),
+                             [&, writer = FWriter.get()] { inDatabase = writer->insert(values); });
+                setOriginal(r, std::move(inDatabase));
                 info.inDb = true;
             } else {
-                setOriginal(r, FWriter->update(original(r), values));
+                FSession.run(QStringLiteral("Writing a row"), [&, writer = FWriter.get(), stored = original(r)] {
+                    inDatabase = writer->update(stored, values);
+                });
+                setOriginal(r, std::move(inDatabase));
             }
         } catch (...) {
             if (!refused)

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+namespace fb {
+class Session;
+}
 class ResultQuery;
 class RowStore;
 class TMemTable;
@@ -19,7 +22,8 @@ class EditableCopy : public QObject
 {
     Q_OBJECT
 public:
-    EditableCopy(fb::Connection& connection, fb::Transaction& transaction, QObject* parent = nullptr);
+    // Every write goes through the session, waiting for it.
+    EditableCopy(fb::Session& session, fb::Transaction& transaction, QObject* parent = nullptr);
     ~EditableCopy() override;
 
     // Reads every row of the query into a new copy; a previous copy is dropped. Throws fb::Error.
@@ -91,6 +95,7 @@ private:
     std::vector<QVariant> currentValues(int row) const;
     void refreshRow(int row);
 
+    fb::Session& FSession;
     fb::Connection& FConnection;
     fb::Transaction& FTransaction;
     std::shared_ptr<const RowStore> FStore; // the query's rows the copy reads from

@@ -1,9 +1,9 @@
 #include "ResultExports.h"
 
-#include "BusyCursor.h"
 #include "CsvExport.h"
 #include "DesktopOpen.h"
 #include "EditableCopy.h"
+#include "FbSession.h"
 #include "ExportValues.h"
 #include "MemTable.h"
 #include "OdsExport.h"
@@ -16,54 +16,22 @@
 #include "TwoListChooser.h"
 #include "XlsxExport.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProgressDialog>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTableView>
 
 namespace {
 
-// Shows how far a long export is and lets the user stop it. The window stays painted; until
-// the (window-modal) progress box is up, clicks and keys wait, so nothing runs in between.
-class ExportProgressBox
+// The writer's progress on the session's thread: rows written show in the status bar, and
+// Cancel (or Esc) stops the writer, which then leaves no file.
+ExportProgress sessionProgress(fb::Session& session)
 {
-public:
-    ExportProgressBox(QWidget* window, qint64 total) : FWindow(window), FTotal(total) { FClock.start(); }
-
-    bool operator()(qint64 rows)
-    {
-        if (FClock.elapsed() - FLast < 100)
-            return !(FBox && FBox->wasCanceled());
-        FLast = FClock.elapsed();
-        if (!FBox && FLast >= 500) {
-            FBox = std::make_unique<QProgressDialog>(FWindow);
-            FBox->setWindowTitle(QStringLiteral("Tarnwick"));
-            FBox->setCancelButtonText(QStringLiteral("Cancelar"));
-            FBox->setWindowModality(Qt::WindowModal);
-            FBox->setMinimumDuration(0);
-            FBox->setAutoClose(false);
-            FBox->setAutoReset(false);
-            FBox->setRange(0, FTotal > 0 ? 1000 : 0);
-            FBox->show();
-        }
-        if (FBox) {
-            FBox->setLabelText(QStringLiteral("Exportando: %L1 linhas").arg(rows));
-            if (FTotal > 0)
-                FBox->setValue(int(rows * 1000 / FTotal));
-            QApplication::processEvents();
-            return !FBox->wasCanceled();
-        }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    }
-
-private:
-    QWidget* FWindow;
-    qint64 FTotal;
-    QElapsedTimer FClock;
-    qint64 FLast = -1000;
-    std::unique_ptr<QProgressDialog> FBox;
-};
+    return [&session](qint64 rows) {
+        session.setRows(rows);
+        return !session.cancelRequested();
+    };
+}
 
 QString bareTableName(const QString& sql)
 {
@@ -95,17 +63,38 @@ std::unique_ptr<RowSource> ResultExports::rowsOf(TfrmSelect& form, TDm& dm)
             copy->columns(), labels, table->recordCount(),
             [copy](int row, int column) { return copy->value(row, column); });
     }
+    (void)dm;
     ResultQuery* query = form.Query();
     if (!query->isOpen())
         return nullptr;
-    if (query->isDataFile() || query->atEnd()) {
-        QStringList labels;
-        for (const fb::ColumnInfo& c : query->columns())
-            labels << c.label();
-        return std::make_unique<CallbackRowSource>(query->columns(), labels, query->rowCount(),
-                                                   [query](int row, int column) { return query->value(row, column); });
+    // The rest of the same cursor, never the statement again: the file holds what the grid
+    // holds, even for statements that give other rows each time they run.
+    query->fetchAll();
+    QStringList labels;
+    for (const fb::ColumnInfo& c : query->columns())
+        labels << c.label();
+    return std::make_unique<CallbackRowSource>(
+        query->columns(), labels, query->rowCount(),
+        [rows = query->rows()](int row, int column) { return rows->value(row, column); });
+}
+
+ExportResult ResultExports::write(TfrmSelect& form, const QString& work, const std::function<ExportResult()>& writer)
+{
+    // The grid's copy is read while the file is written: it takes no edits meanwhile.
+    QPointer<QWidget> grid = form.DBGridConsulta;
+    grid->setEnabled(false);
+    auto enable = qScopeGuard([grid] {
+        if (grid)
+            grid->setEnabled(true);
+    });
+    ExportResult result = ExportResult::Cancelled;
+    try {
+        FDm.session.run(work, [&] { result = writer(); });
+    } catch (const std::exception& e) {
+        if (!fb::Session::isCancellation(e))
+            throw;
     }
-    return std::make_unique<StatementRowSource>(dm.IBDatabase, dm.IBTransaction, query->sql());
+    return result;
 }
 
 QString ResultExports::defaultFile(TfrmSelect& form, const QString& extension)
@@ -145,9 +134,8 @@ void ResultExports::BtnCSVClick(TfrmSelect& form)
         return;
 
     const QList<int> indexes = csvColumnsByName(columns, labels, chosen);
-    BusyCursor busy;
-    ExportProgressBox progress(FWindow, rows->rowCount());
-    exportCsv(*rows, indexes, path, std::ref(progress));
+    write(form, QStringLiteral("Exporting to CSV"),
+          [&] { return exportCsv(*rows, indexes, path, sessionProgress(FDm.session)); });
 }
 
 void ResultExports::BtnToExcelClick(TfrmSelect& form)
@@ -172,12 +160,11 @@ void ResultExports::exportSheet(TfrmSelect& form, Sheet kind)
                                    : QStringLiteral("Planilha OpenDocument (*.ods)"));
     if (path.isEmpty())
         return;
-    ExportResult result;
-    {
-        BusyCursor busy;
-        ExportProgressBox progress(FWindow, rows->rowCount());
-        result = excel ? exportXlsx(*rows, path, std::ref(progress)) : exportOds(*rows, path, std::ref(progress));
-    }
+    const ExportResult result =
+        write(form, excel ? QStringLiteral("Exporting to Excel") : QStringLiteral("Exporting to OpenOffice"), [&] {
+            return excel ? exportXlsx(*rows, path, sessionProgress(FDm.session))
+                         : exportOds(*rows, path, sessionProgress(FDm.session));
+        });
     if (result != ExportResult::Written)
         return;
     if (openWithDesktop(path, QLatin1String(excel ? XlsxMimeType : OdsMimeType)))

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ExportCommon.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Prompt;
@@ -25,12 +28,15 @@ public:
     void BtnToOpenClick(TfrmSelect& form);
 
     // The rows a window exports: its copy in edit mode, else its open query; null when
-    // neither. A query whose rows are not all fetched yet is read again on a cursor of its
-    // own, so the export does not keep every row in memory.
+    // neither. The rows the query has not fetched yet are fetched first from its own cursor
+    // (waiting on the session; Cancel stops it), so the file holds what the grid holds.
     static std::unique_ptr<RowSource> rowsOf(TfrmSelect& form, TDm& dm);
 
 private:
     enum class Sheet { Excel, Calc };
+    // Runs a writer on the session's thread, the window going on meanwhile; Cancelled when
+    // the user stopped it.
+    ExportResult write(TfrmSelect& form, const QString& work, const std::function<ExportResult()>& writer);
     void exportSheet(TfrmSelect& form, Sheet kind);
     // The default file name: the table the query reads, with the given extension.
     static QString defaultFile(TfrmSelect& form, const QString& extension);

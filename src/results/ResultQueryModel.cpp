@@ -2,14 +2,10 @@
 
 #include "CellText.h"
 #include "DeferredErrors.h"
+#include "FbSession.h"
 #include "ResultQuery.h"
 
 #include <QVariant>
-
-namespace {
-
-
-} // namespace
 
 ResultQueryModel::ResultQueryModel(ResultQuery* query, QObject* parent)
     : QAbstractTableModel(parent), FQuery(query)
@@ -62,7 +58,7 @@ QVariant ResultQueryModel::headerData(int section, Qt::Orientation orientation, 
 
 bool ResultQueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && FQuery && !FQuery->atEnd();
+    return !parent.isValid() && FQuery && !FHeld && !FQuery->atEnd() && !FQuery->isFetching();
 }
 
 void ResultQueryModel::fetchMore(const QModelIndex& parent)
@@ -70,5 +66,8 @@ void ResultQueryModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     // The view asks from inside its layout code: a failing cursor is reported afterwards.
-    runDeferringErrors(this, [this] { FQuery->fetchMore(BatchSize); });
+    FQuery->requestRows(BatchSize, [this](std::exception_ptr failure) {
+        if (failure && !fb::Session::isCancellation(failure))
+            runDeferringErrors(this, [failure] { std::rethrow_exception(failure); });
+    });
 }

@@ -23,9 +23,14 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The next batch is asked of the session; its rows arrive later, so the view never waits.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // While held (a scroll bar being dragged) the view asks for no more rows, so the bar's
+    // range stays put under the mouse.
+    void setFetchHeld(bool held) { FHeld = held; }
 
 private:
     QPointer<ResultQuery> FQuery;
+    bool FHeld = false;
 };

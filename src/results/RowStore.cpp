@@ -199,6 +199,38 @@ void RowStore::append(const fb::Value* cells)
     ++FRows;
 }
 
+void RowStore::append(RowStore&& rows)
+{
+    if (rows.FRows == 0)
+        return;
+    // Whole chunks move when ours end on a chunk boundary; otherwise the packed bytes are copied.
+    if (FRows % ChunkRows == 0) {
+        if (!FChunks.empty())
+            FChunks.back().data.shrink_to_fit();
+        for (Chunk& chunk : rows.FChunks)
+            FChunks.push_back(std::move(chunk));
+        FRows += rows.FRows;
+    } else {
+        for (const Chunk& from : rows.FChunks) {
+            for (size_t r = 0; r < from.starts.size(); ++r) {
+                const size_t begin = from.starts[r];
+                const size_t end = r + 1 < from.starts.size() ? from.starts[r + 1] : from.data.size();
+                if (int(FChunks.back().starts.size()) == ChunkRows) {
+                    FChunks.back().data.shrink_to_fit();
+                    FChunks.emplace_back();
+                    FChunks.back().starts.reserve(ChunkRows);
+                }
+                Chunk& to = FChunks.back();
+                to.starts.push_back(quint32(to.data.size()));
+                to.data.insert(to.data.end(), from.data.begin() + qsizetype(begin), from.data.begin() + qsizetype(end));
+                ++FRows;
+            }
+        }
+    }
+    rows.FChunks.clear();
+    rows.FRows = 0;
+}
+
 void RowStore::truncate(int rows)
 {
     while (FRows > rows) {

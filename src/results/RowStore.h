@@ -20,6 +20,9 @@ public:
 
     // cells: columnCount() values.
     void append(const fb::Value* cells);
+    // Appends every row of a store of as many columns, taking its memory where it can
+    // (rows fetched elsewhere are handed over this way).
+    void append(RowStore&& rows);
     // Drops the rows from row on (a row half-read when the cursor failed).
     void truncate(int rows);
 

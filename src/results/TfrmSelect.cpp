@@ -1,12 +1,12 @@
 #include "TfrmSelect.h"
 
-#include "BusyCursor.h"
 #include "CellEditors.h"
 #include "CellText.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
 #include "DeferredErrors.h"
 #include "EditableCopy.h"
+#include "FbSession.h"
 #include "MemTableModel.h"
 #include "QueryText.h"
 #include "ResultQuery.h"
@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -80,9 +82,9 @@ QString dataFileName(QString text)
 } // namespace
 
 TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
-    : QObject(parent), FDm(dm), FQuery(new ResultQuery(dm.IBDatabase, dm.IBTransaction, this)),
+    : QObject(parent), FDm(dm), FQuery(new ResultQuery(dm.session, dm.IBTransaction, this)),
       FQueryModel(new ResultQueryModel(FQuery, this)),
-      FCopy(new EditableCopy(dm.IBDatabase, dm.IBTransaction, this))
+      FCopy(new EditableCopy(dm.session, dm.IBTransaction, this))
 {
     setupUi();
     FCopy->AfterPost = [this] { cdsQueryAfterPost(); };
@@ -92,6 +94,9 @@ TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
     connect(FCopy, &EditableCopy::written, this, [this] { FDm.FCommitRollback = true; });
     connect(FQuery, &ResultQuery::wasReset, this, &TfrmSelect::updateNavigator);
     connect(FQuery, &ResultQuery::rowsAppended, this, &TfrmSelect::updateNavigator);
+    connect(FQuery, &ResultQuery::wasReset, this, &TfrmSelect::showRowCount);
+    connect(FQuery, &ResultQuery::rowsAppended, this, &TfrmSelect::showRowCount);
+    connect(FQuery, &ResultQuery::fetchingChanged, this, &TfrmSelect::showRowCount);
     showQuery();
 }
 
@@ -139,7 +144,10 @@ void TfrmSelect::setupUi()
     DBGridConsulta->installEventFilter(this);
     // Dragged (or sent) to the bottom, the bar shows the real end, not one more batch.
     QScrollBar* bar = DBGridConsulta->verticalScrollBar();
+    // While dragged, the range must not grow under the mouse; the bottom means the last row.
+    connect(bar, &QScrollBar::sliderPressed, this, [this] { FQueryModel->setFetchHeld(true); });
     connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        FQueryModel->setFetchHeld(false);
         if (bar->value() == bar->maximum())
             runDeferringErrors(this, [this] { showLastRows(); });
     });
@@ -202,6 +210,17 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     PanelTime->setFrameShadow(QFrame::Sunken);
     PanelTime->setMinimumWidth(110);
     layout->addWidget(PanelTime);
+    PanelRows = new QLabel(bar);
+    PanelRows->setObjectName(QStringLiteral("PanelRows"));
+    PanelRows->setFrameShape(QFrame::Panel);
+    PanelRows->setFrameShadow(QFrame::Sunken);
+    PanelRows->setToolTip(QStringLiteral("Rows fetched so far; \"all\" once the query has no more"));
+    layout->addWidget(PanelRows);
+    BtnCancelFetch = toolButton(bar, "BtnCancelFetch", QStringLiteral("Cancel"),
+                                QStringLiteral("Stop fetching rows (Esc); Last fetches the rest later"));
+    BtnCancelFetch->hide();
+    connect(BtnCancelFetch, &QToolButton::clicked, &FDm.session, &fb::Session::cancel);
+    layout->addWidget(BtnCancelFetch);
     BtnInsert = toolButton(bar, "BtnInsert", QStringLiteral("Insert"));
     BtnUpdate = toolButton(bar, "BtnUpdate", QStringLiteral("Update"));
     BtnToOpen =
@@ -324,8 +343,7 @@ void TfrmSelect::Consulta(const QString& Sql)
         DataPacket packet = readDataPacket(dataFileName(Sql));
         FQuery->openRows(std::move(packet.columns), std::move(packet.cells), Sql);
     } else {
-        FQuery->open(Sql);
-        FQuery->fetchMore(ResultQueryModel::BatchSize); // the first rows, and any error they raise
+        FQuery->open(Sql, ResultQueryModel::BatchSize); // with the first rows and any error they raise
     }
     fitColumns();
     // Like a dataset just opened, the grid stands on the first row.
@@ -342,9 +360,13 @@ void TfrmSelect::BtnAllowModifyClick()
 {
     if (!FQuery->isOpen() || FQuery->isDataFile())
         return;
-    {
-        BusyCursor busy;
+    try {
         FCopy->open(*FQuery);
+    } catch (const std::exception& e) {
+        if (!fb::Session::isCancellation(e))
+            throw;
+        PanelTime->setText(QStringLiteral("Cancelled"));
+        return;
     }
     showCopy();
     MemoPlan->setPlainText(FQuery->plan());
@@ -433,26 +455,55 @@ void TfrmSelect::navigate(QToolButton* button)
             FQuery->fetchMore(ResultQueryModel::BatchSize);
         moveGridRow(row + 1);
     } else if (button == NavLast) {
-        fetchAllRows();
         moveGridRow(FQuery->rowCount() - 1);
+        fetchAllRows([this] { moveGridRow(FQuery->rowCount() - 1); });
     }
     updateNavigator();
 }
 
-void TfrmSelect::fetchAllRows()
+void TfrmSelect::fetchAllRows(std::function<void()> then)
 {
     if (FEditMode || FQuery->atEnd())
         return;
-    BusyCursor busy;
-    FQuery->fetchAll();
+    // The rows come in batches while the window goes on; Cancel keeps what came.
+    QPointer<TfrmSelect> self(this);
+    FQuery->requestRows(-1, [self, then = std::move(then)](std::exception_ptr failure) {
+        if (!self)
+            return;
+        if (failure) {
+            if (fb::Session::isCancellation(failure)) {
+                self->PanelRows->setText(self->PanelRows->text() + QStringLiteral(", cancelled"));
+                return;
+            }
+            runDeferringErrors(self.data(), [failure] { std::rethrow_exception(failure); });
+            return;
+        }
+        if (then)
+            then();
+    });
 }
 
 void TfrmSelect::showLastRows()
 {
     if (FEditMode || FQuery->atEnd())
         return;
-    fetchAllRows();
-    DBGridConsulta->scrollToBottom();
+    fetchAllRows([this] { DBGridConsulta->scrollToBottom(); });
+}
+
+void TfrmSelect::showRowCount()
+{
+    const bool fetching = FQuery->isFetching();
+    BtnCancelFetch->setVisible(fetching);
+    if (!FQuery->isOpen()) {
+        PanelRows->clear();
+        return;
+    }
+    QString text = QStringLiteral("%1 rows").arg(QLocale().toString(FQuery->rowCount()));
+    if (FQuery->atEnd())
+        text += QStringLiteral(" (all)");
+    else if (fetching)
+        text += QStringLiteral(", fetching");
+    PanelRows->setText(text);
 }
 
 void TfrmSelect::fitColumns()
@@ -470,7 +521,7 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGridConsulta && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
-            runDeferringErrors(this, [this] { fetchAllRows(); });
+            fetchAllRows([this] { moveGridRow(FQuery->rowCount() - 1); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -80,6 +80,8 @@ public:
     QToolButton* NavPost = nullptr;
     QToolButton* NavCancel = nullptr;
     QLabel* PanelTime = nullptr;
+    QLabel* PanelRows = nullptr;
+    QToolButton* BtnCancelFetch = nullptr;
     QToolButton* BtnInsert = nullptr;
     QToolButton* BtnUpdate = nullptr;
     QToolButton* BtnToOpen = nullptr;
@@ -97,8 +99,10 @@ private:
     void setupUi();
     void fitColumns();
     // The read-only query: fetches what the cursor still holds.
-    void fetchAllRows();
+    // Fetches what the cursor still holds, in the background; then runs once all came.
+    void fetchAllRows(std::function<void()> then = {});
     void showLastRows();
+    void showRowCount();
     QWidget* setupToolbar(QWidget* parent);
     void setGridBackground(bool editable);
     void showQuery();

@@ -1,5 +1,7 @@
 #include "SearchController.h"
 
+#include "FbSession.h"
+
 #include "BoldMarkupDelegate.h"
 #include "CatalogController.h"
 #include "DataSearch.h"
@@ -7,6 +9,7 @@
 #include "FbError.h"
 #include "Prompt.h"
 #include "ScintillaText.h"
+#include "TDm.h"
 #include "TableNames.h"
 #include "TfrmFind1.h"
 
@@ -17,7 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QProgressDialog>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -147,44 +150,41 @@ void SearchController::FindAdvancedDados(const QString& Text, TFindOptions Optio
     for (int i = 0; i < tables.size(); ++i)
         shownOf.insert(tables.at(i), shown.at(i));
 
-    QProgressDialog progress(FView.window);
-    progress.setObjectName(QStringLiteral("DataSearchProgress"));
-    progress.setWindowTitle(QStringLiteral("Tarnwick"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, int(tables.size()));
-    progress.setMinimumDuration(300);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-
+    // The search runs on the session's thread; matches and progress come back to the window
+    // as they are found, and Cancel (or Esc) stops it.
     DataSearch search(FDm);
-    auto onMatch = [&](const QString& table, const QString& column) {
-        FView.ListFind->addItem(TextSearch::dataItem(shownOf.value(table, table), column, Text));
+    fb::Session& session = FDm.session;
+    QPointer<QListWidget> list = FView.ListFind;
+    auto onMatch = [list, shownOf, Text](const QString& table, const QString& column) {
+        QMetaObject::invokeMethod(
+            list.data(),
+            [list, item = TextSearch::dataItem(shownOf.value(table, table), column, Text)] {
+                if (list)
+                    list->addItem(item);
+            },
+            Qt::QueuedConnection);
     };
-    auto onProgress = [&](const DataSearch::Progress& p) {
-        if (p.rows == 0 || sinceUpdate.elapsed() >= 100) {
-            sinceUpdate.restart();
-            progress.setLabelText(QStringLiteral("Searching %1 (table %2 of %3): %L4 rows read")
-                                      .arg(shownOf.value(p.table, p.table))
-                                      .arg(p.tableNumber)
-                                      .arg(p.tableCount)
-                                      .arg(p.rows));
-            progress.setValue(p.tableNumber - 1);
-            QApplication::processEvents();
-        }
-        return !progress.wasCanceled();
+    auto onProgress = [&session, &shownOf](const DataSearch::Progress& p) {
+        session.setWork(QStringLiteral("Searching %1 (table %2 of %3)")
+                            .arg(shownOf.value(p.table, p.table))
+                            .arg(p.tableNumber)
+                            .arg(p.tableCount));
+        session.setRows(p.rows);
+        return !session.cancelRequested();
     };
+    const bool caseSensitive = Options.testFlag(foCaseSensitive);
     try {
-        search.run(tables, Text, Options.testFlag(foCaseSensitive), onMatch, onProgress);
+        session.run(QStringLiteral("Searching the data"), [&] {
+            if (!search.run(tables, Text, caseSensitive, onMatch, onProgress))
+                session.throwIfCancelled();
+        });
     } catch (const fb::Error& e) {
-        progress.close();
         if (FView.ListFind->count() > 0)
             FView.ScrollFind->show();
-        FPrompt.error(e.message());
+        if (!fb::Session::isCancellation(e))
+            FPrompt.error(e.message());
         return;
     }
-    progress.close();
     showResults();
 }
 

@@ -97,6 +97,9 @@ void ScriptsController::runGenerator(TfrmSelect& window, bool update)
     FView.MemoScriptInsertUpdate->clear();
     ResultQuery* query = window.Query();
     std::unique_ptr<ScriptRows> rows;
+    // The rows still in the cursor come first, in the background with Cancel.
+    if (query->isOpen())
+        query->fetchAll();
     if (query->isOpen())
         rows = std::make_unique<QueryRows>(*query);
     else if (window.copy().isOpen())
@@ -144,10 +147,12 @@ void ScriptsController::ExportaDadosSql(bool automatico)
         TfrmSelect& window = *FResults.activeWindow();
         ResultQuery* query = window.Query();
         std::unique_ptr<ScriptRows> rows;
-        if (query->isOpen())
+        if (query->isOpen()) {
+            query->fetchAll();
             rows = std::make_unique<QueryRows>(*query);
-        else
+        } else {
             rows = std::make_unique<CopyRows>(window.copy());
+        }
         ScriptLines lines;
         {
             ScriptProgressGuard progress(FView.window);
@@ -171,13 +176,14 @@ void ScriptsController::ExportaDadosSql(bool automatico)
             if (statement.size() <= 5)
                 continue;
             if (!FDm.IBTransaction.isActive()) {
-                FDm.IBTransaction.start();
+                FDm.startTransaction();
                 if (FSetButtonState)
                     FSetButtonState();
             }
             ResultQuery& query = *first.Query();
             query.close();
-            query.open(statement);
+            query.open(statement, 0);
+            query.fetchAll();
             QueryRows rows(query);
             const ScriptLines lines = MontacomandoInsert(rows, scriptTableName(statement), progress.callback());
             ScriptEditor::appendLines(memo, lines);

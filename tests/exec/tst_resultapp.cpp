@@ -206,7 +206,7 @@ private slots:
         // A new run works on the new connection.
         execute(QStringLiteral("select id from big"));
         QTest::mouseClick(w->NavLast, Qt::LeftButton);
-        QCOMPARE(w->DBGridConsulta->currentIndex().row(), kBigRows - 1);
+        QTRY_COMPARE(w->DBGridConsulta->currentIndex().row(), kBigRows - 1);
         QVERIFY2(errorLog().isEmpty(), qPrintable(errorLog()));
     }
 
@@ -231,9 +231,11 @@ private slots:
         for (const QString& name : buttons) {
             auto* button = w->PageControlSelect->findChild<QToolButton*>(name);
             QVERIFY(button);
-            QVERIFY2(button->isEnabled(), qPrintable(name));
+            // Last fetches in the background; the next button waits for it as a user would.
+            QTRY_VERIFY2(button->isEnabled() && !w->Query()->isFetching(), qPrintable(name));
             QTest::mouseClick(button, Qt::LeftButton);
         }
+        QTRY_VERIFY(!w->Query()->isFetching());
         QTEST(w->DBGridConsulta->currentIndex().row(), "row");
         const QModelIndex current = w->DBGridConsulta->currentIndex();
         QFETCH(int, row);
@@ -246,8 +248,8 @@ private slots:
         QTableView* grid = window(1)->DBGridConsulta;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(grid->model()->rowCount(), kBigRows);
-        QCOMPARE(grid->currentIndex().row(), kBigRows - 1);
+        QTRY_COMPARE(grid->model()->rowCount(), kBigRows);
+        QTRY_COMPARE(grid->currentIndex().row(), kBigRows - 1);
         QCOMPARE(grid->currentIndex().data().toString(), QString::number(kBigRows));
     }
 
@@ -275,9 +277,13 @@ private slots:
                          bar->mapToGlobal(QPointF(handle.center().x(), bar->height() + 50)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.center().x(), bar->height() - 1));
-        QCOMPARE(grid->model()->rowCount(), kBigRows);
+        // While dragged the bar's range stays put: the bottom is reached by the mouse, not
+        // pushed away by batches fetched on the way.
+        QCOMPARE(grid->model()->rowCount(), 256);
         QCOMPARE(bar->value(), bar->maximum());
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.center().x(), bar->height() - 1));
+        QTRY_COMPARE(grid->model()->rowCount(), kBigRows);
+        QTRY_COMPARE(bar->value(), bar->maximum());
         const QModelIndex bottom = grid->indexAt(QPoint(1, grid->viewport()->height() - 2));
         QCOMPARE(bottom.data().toString(), QString::number(kBigRows));
     }

@@ -129,15 +129,20 @@ void TestResultWindow::rowsComeInBatches()
     QAbstractItemModel* model = grid();
     QCOMPARE(model->rowCount(), 256);
     QVERIFY(model->canFetchMore(QModelIndex()));
+    // The view's call returns at once; the batch is fetched on the session's thread.
     model->fetchMore(QModelIndex());
-    QCOMPARE(model->rowCount(), 512);
+    QVERIFY(!model->canFetchMore(QModelIndex()));
+    QTRY_COMPARE(model->rowCount(), 512);
+    QTRY_VERIFY(model->canFetchMore(QModelIndex()));
     QCOMPARE(model->data(model->index(511, 0)).toString(), QStringLiteral("512"));
     QCOMPARE(model->data(model->index(511, 0), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
     w->NavLast->click();
-    QCOMPARE(model->rowCount(), 10000);
+    QTRY_COMPARE(model->rowCount(), 10000);
+    QTRY_VERIFY(!w->Query()->isFetching());
     QVERIFY(!model->canFetchMore(QModelIndex()));
     QCOMPARE(w->DBGridConsulta->currentIndex().row(), 9999);
+    QCOMPARE(w->PanelRows->text(), QStringLiteral("10,000 rows (all)"));
     w->NavFirst->click();
     QCOMPARE(w->DBGridConsulta->currentIndex().row(), 0);
 }
@@ -153,9 +158,16 @@ void TestResultWindow::laterFetchErrorIsReported()
     QAbstractItemModel* model = grid();
     QCOMPARE(model->rowCount(), 256);
     model->fetchMore(QModelIndex()); // the view's call: it must not throw into the view
+    // The error reaches the application's handler from the event loop, once the batch ended.
+    bool reported = false;
+    try {
+        F->dm->session.waitIdle();
+        QCoreApplication::sendPostedEvents();
+    } catch (const fb::Error&) {
+        reported = true;
+    }
+    QVERIFY(reported);
     QVERIFY(!model->canFetchMore(QModelIndex()));
-    // The error reaches the application's handler from the event loop.
-    QVERIFY_THROWS_EXCEPTION(fb::Error, QCoreApplication::sendPostedEvents());
     // The rows that came before the failing one stay.
     QCOMPARE(model->rowCount(), 299);
     QCOMPARE(model->data(model->index(298, 0)).toString(), QStringLiteral("-1"));

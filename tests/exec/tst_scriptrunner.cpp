@@ -22,7 +22,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -211,43 +213,46 @@ private slots:
 
     void cancelStopsBetweenStatements()
     {
-        FMain->exec().script().ProgressDelay = 0;
         QString script = QStringLiteral("create table a (x int);\n");
-        for (int i = 1; i <= 400; ++i)
+        for (int i = 1; i <= 20000; ++i)
             script += QStringLiteral("insert into a values (%1);\n").arg(i);
         QString seenLabel;
-        bool wasModal = false;
+        bool typedMeanwhile = false;
         QTimer poll;
         poll.setInterval(0);
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = FMain->findChild<QProgressDialog*>(QStringLiteral("ScriptProgress"));
-            if (!dialog || !dialog->isVisible() || dialog->value() < 20)
+            // The status bar shows which statement runs, with Cancel beside it; the window
+            // is no modal box's hostage meanwhile.
+            auto* label = FMain->findChild<QLabel*>(QStringLiteral("LabelWork"));
+            auto* cancel = FMain->findChild<QToolButton*>(QStringLiteral("BtnCancelWork"));
+            if (!label || !label->isVisible() || !label->text().contains(QStringLiteral("statement")))
                 return;
-            seenLabel = dialog->labelText();
-            wasModal = dialog->windowModality() != Qt::NonModal;
-            const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-            QCOMPARE(buttons.size(), 1);
-            QCOMPARE(buttons.first()->text(), QStringLiteral("Cancel"));
-            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            const int at = label->text().section(QStringLiteral("statement "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+            if (at < 20)
+                return;
+            seenLabel = label->text();
+            QTest::keyClicks(FMain->ui().MemoSql, QStringLiteral("x"));
+            typedMeanwhile = FMain->ui().MemoSql->text().endsWith(QLatin1Char('x'));
+            QVERIFY(cancel && cancel->isVisible());
+            QTest::mouseClick(cancel, Qt::LeftButton);
             poll.stop();
         });
         poll.start();
         pasteAndRun(script);
         QVERIFY(!poll.isActive());
-        QVERIFY(wasModal);
-        QVERIFY2(seenLabel.contains(QStringLiteral(" of 401")), qPrintable(seenLabel));
-        QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
+        QVERIFY(typedMeanwhile);
+        QVERIFY2(seenLabel.contains(QStringLiteral(" of 20001")), qPrintable(seenLabel));
+        QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Warning});
         const QString message = FPrompt.calls().first().text;
-        QVERIFY2(message.contains(QStringLiteral("stopped before statement")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("cancelled by the user at statement")), qPrintable(message));
         // What ran stays: the table for everybody, the rows before the stop pending here.
         const int stoppedAt =
             message.section(QStringLiteral("statement "), 1).section(QLatin1Char(' '), 0, 0).toInt();
-        QVERIFY(stoppedAt > 20 && stoppedAt < 401);
+        QVERIFY(stoppedAt > 20 && stoppedAt < 20001);
         QCOMPARE(seenByOthers(QStringLiteral("select count(*) from a")), QStringList{"0"});
         FMain->ui().ActionCommit->trigger();
         QCOMPARE(seenByOthers(QStringLiteral("select count(*) from a")),
                  QStringList{QString::number(stoppedAt - 2)});
-        QVERIFY(!FMain->findChild<QProgressDialog*>(QStringLiteral("ScriptProgress")));
     }
 };
 

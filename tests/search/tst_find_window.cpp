@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -335,16 +336,18 @@ private slots:
         ScriptedPrompt prompt;
         auto w = openWindow(prompt);
         w->show();
-        // Cancel once the progress shows the second table: what the first gave stays listed.
+        // Esc once the status bar shows rows of the second table: what the first gave stays listed.
         QTimer watch;
         QString lastLabel;
         connect(&watch, &QTimer::timeout, this, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<QProgressDialog*>(top); p && p->isVisible()) {
-                    lastLabel = p->labelText();
-                    if (lastLabel.contains(QStringLiteral("many")) && !lastLabel.contains(QStringLiteral(": 0 rows")))
-                        p->cancel();
-                }
+            auto* label = w->findChild<QLabel*>(QStringLiteral("LabelWork"));
+            if (!label || !label->isVisible())
+                return;
+            lastLabel = label->text();
+            if (lastLabel.contains(QStringLiteral("many")) && lastLabel.contains(QStringLiteral(" rows"))) {
+                watch.stop();
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            }
         });
         watch.start(0);
         w->search().FindAdvancedDados(QStringLiteral("Ana"), {});
