@@ -5,14 +5,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
 SessionWatch::SessionWatch(fb::Session& session, QWidget* window, QStatusBar* bar, QObject* parent)
-    : QObject(parent), FSession(session), FTimer(new QTimer(this)),
-      FEscape(new QShortcut(QKeySequence(Qt::Key_Escape), window))
+    : QObject(parent), FSession(session), FTimer(new QTimer(this)), FWindow(window)
 {
     LabelWork = new QLabel(bar);
     LabelWork->setObjectName(QStringLiteral("LabelWork"));
@@ -25,11 +25,6 @@ SessionWatch::SessionWatch(fb::Session& session, QWidget* window, QStatusBar* ba
     LabelWork->hide();
     BtnCancelWork->hide();
 
-    // Esc belongs to editors and completion lists until there is something to stop.
-    FEscape->setObjectName(QStringLiteral("ShortcutCancelWork"));
-    FEscape->setContext(Qt::WindowShortcut);
-    FEscape->setEnabled(false);
-    connect(FEscape, &QShortcut::activated, &FSession, &fb::Session::cancel);
     connect(BtnCancelWork, &QToolButton::clicked, &FSession, &fb::Session::cancel);
 
     FTimer->setInterval(200);
@@ -73,9 +68,27 @@ QString SessionWatch::describe(const QString& work, qint64 elapsedMs, qint64 row
     return text;
 }
 
+bool SessionWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FSession.isBusy()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && widget &&
+            widget->window() == FWindow) {
+            FSession.cancel();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void SessionWatch::busyChanged(bool busy)
 {
-    FEscape->setEnabled(busy);
+    // Esc belongs to editors and completion lists until there is something to stop.
+    if (busy)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     if (busy) {
         for (const QPointer<QAction>& a : FActions)
             if (a && a->isEnabled()) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QLabel;
-class QShortcut;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -41,13 +41,17 @@ public:
     QLabel* LabelWork = nullptr;
     QToolButton* BtnCancelWork = nullptr;
 
+protected:
+    // Esc anywhere in the window while work runs, also in an editor that keeps Esc for itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void busyChanged(bool busy);
     void refresh();
 
     fb::Session& FSession;
     QTimer* FTimer;
-    QShortcut* FEscape;
+    QWidget* FWindow;
     std::vector<QPointer<QAction>> FActions;
     std::vector<QPointer<QWidget>> FWidgets;
     std::vector<QPointer<QObject>> FDisabled; // what this watch disabled

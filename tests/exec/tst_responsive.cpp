@@ -21,6 +21,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -105,7 +106,11 @@ class TestResponsive : public QObject
             poll->deleteLater();
             if (whileRunning)
                 whileRunning();
-            QTest::keyClick(FWindow.get(), Qt::Key_Escape);
+            // Where the user is: an editor that keeps Esc for itself still lets it stop the work.
+            QWidget* target = QApplication::focusWidget();
+            if (!target || target->window() != FWindow.get())
+                target = FWindow.get();
+            QTest::keyClick(target, Qt::Key_Escape);
         });
         poll->start(20);
     }
