@@ -29,6 +29,7 @@ public:
                  QObject* parent = nullptr);
 
     void setHooks(ScriptRunnerHooks hooks) { FHooks = std::move(hooks); }
+    const ScriptRunnerHooks& hooks() const { return FHooks; }
     void ExecuteScript();
 
     // How long a script runs before its progress dialog shows, in milliseconds.
