@@ -132,6 +132,9 @@ void MainWindowUi::setupActions(QMainWindow* window)
     ActionRollback = make("ActionRollback", QStringLiteral("&Rollback"));
     ActionRollback->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
     ActionExecute = make("ActionExecute", QStringLiteral("Execute"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Menus show "Execute" beside the key; the button names the key in its caption.
+    ActionExecute->setIconText(QStringLiteral("Execute ( Ctrl + E )"));
+    ActionExecute->setToolTip(QStringLiteral("Execute ( Ctrl + E )"));
     ActionExecute->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
     ActionUpdate = make("ActionUpdate", QStringLiteral("&Update"), QKeySequence(Qt::Key_F5));
     ActionUpdate->setIcon(style->standardIcon(QStyle::SP_BrowserReload));

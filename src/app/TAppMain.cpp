@@ -273,7 +273,28 @@ void TAppMain::closeEvent(QCloseEvent* event)
     }
     FClosing = true;
     FormClose();
+    if (FTerminating)
+        endConnectionForTermination();
     event->accept();
+}
+
+void TAppMain::endConnectionForTermination()
+{
+    // After the save, on this thread, which owns the connection: cursors, transactions and the
+    // attachment end here, never from the signal's thread. Nobody confirmed the pending changes
+    // at logout, so they are rolled back, as a lost link would have them.
+    auto attempt = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tarnwick: %s\n", e.what());
+        }
+    };
+    attempt([this] {
+        if (FDm->IBTransaction.isActive())
+            FDm->IBTransaction.rollback();
+    });
+    attempt([this] { FDm->disconnect(); });
 }
 
 void TAppMain::FormClose()

@@ -43,7 +43,7 @@ public:
     const QString& defaultDB() const;
 
     // Ends the program at a terminate signal: no question is asked, but the
-    // user's values are stored as on a normal close.
+    // user's values are stored as on a normal close; then the connection is closed.
     void closeForTermination();
 
 public slots:
@@ -60,6 +60,7 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
+    void endConnectionForTermination();
     void connectActions();
     void interpretArgument(const QString& argument);
     int leftPanelWidth() const;

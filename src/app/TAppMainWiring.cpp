@@ -168,6 +168,7 @@ void TAppMain::wireExec()
         if (!menu)
             menu = std::make_unique<QMenu>();
         menu->addSeparator();
+        menu->addAction(FUi.ActionExecute);
         menu->addMenu(FExec->runner().ExecutaPorLinha);
         menu->addAction(FScripts->Limpaselect1);
         menu->exec(FUi.MemoSql->mapToGlobal(pos));

@@ -73,6 +73,7 @@ public:
     ~CatalogController() override;
 
     void setHooks(CatalogHooks hooks) { FHooks = std::move(hooks); }
+    const CatalogHooks& hooks() const { return FHooks; }
 
     // What a connection reads, in this order; each does nothing while disconnected.
     void GetDetails();

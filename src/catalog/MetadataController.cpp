@@ -22,12 +22,11 @@ MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView vie
     FAlterarvalor1 = FPmGenerators->addAction(QStringLiteral("Alterar valor"));
     FAlterarvalor1->setObjectName(QStringLiteral("Alterarvalor1"));
     connect(FAlterarvalor1, &QAction::triggered, this, [this] { Alterarvalor1Click(); });
-    // The procedures grid shares the menu; the command still acts on the generators grid.
-    for (QTableView* grid : {FView.DBGridGenerators, FView.DBGrid1}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint& at) { FPmGenerators->popup(grid->viewport()->mapToGlobal(at)); });
-    }
+    // Only the generators grid: on the procedures grid the command would change a generator.
+    QTableView* grid = FView.DBGridGenerators;
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint& at) { FPmGenerators->popup(grid->viewport()->mapToGlobal(at)); });
     connect(FView.DBGridGenerators, &QAbstractItemView::doubleClicked, this, [this] { Alterarvalor1Click(); });
     connect(FView.ActionMetadata, &QAction::triggered, this, [this] { ActionMetadataExecute(); });
     connect(FView.Selectfrom1, &QAction::triggered, this, [this] { Selectfrom1Click(); });
@@ -134,6 +133,9 @@ void MetadataController::Limparosdadosdatabela1Click()
 {
     const QString table = FHooks.selectedTable ? FHooks.selectedTable() : QString();
     if (table.isEmpty() || !FHooks.execSql)
+        return;
+    // One slip in the table menu would otherwise empty a table; a later commit makes it stay.
+    if (!FPrompt.askYesNoDefaultNo(QStringLiteral("Delete every row of table %1?").arg(table)))
         return;
     FHooks.execSql(QStringLiteral("Delete from ") + table);
 }

@@ -50,6 +50,7 @@ public:
     ~MetadataController() override;
 
     void setHooks(MetadataHooks hooks) { FHooks = std::move(hooks); }
+    const MetadataHooks& hooks() const { return FHooks; }
 
     void ActionMetadataExecute();
     // The selected table's DDL; the visible page stays as it is.

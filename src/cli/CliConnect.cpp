@@ -35,6 +35,12 @@ ConnectTarget connectTarget(const CliArguments& arguments, const QProcessEnviron
         const PasswordProtector protector;
         TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
         Profiles::attachRules(profiles, {});
+        // Held while loading, so the load reads the same file this looked at.
+        const SettingsHandle reading(store);
+        if (const QString problem = reading.readProblem(); !problem.isEmpty())
+            throw CliError(QStringLiteral("The connection profile \"%1\" cannot be looked up: %2")
+                               .arg(arguments.profile, problem),
+                           ExitCode::Failed);
         Profiles::load(store, protector, profiles);
         if (!profiles.locate(QStringLiteral("DbName"), arguments.profile))
             throw CliError(QStringLiteral("No connection profile named \"%1\" in %2.")

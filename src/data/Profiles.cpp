@@ -57,11 +57,13 @@ QList<FieldDef> fields()
         {QStringLiteral("DbType"), FieldType::String, 1, false},
         {QStringLiteral("DbServer"), FieldType::String, 80, false},
         {QStringLiteral("DbProtocol"), FieldType::String, 10, false},
-        {QStringLiteral("DbDatabase"), FieldType::String, 100, false},
+        // Wider than the 100 characters of older versions: deep folders need the room. The stored
+        // text has no width of its own, so older files read as they are.
+        {QStringLiteral("DbDatabase"), FieldType::String, MaxDatabaseLength, false},
         {QStringLiteral("DbUserName"), FieldType::String, 20, false},
         {QStringLiteral("DbPassword"), FieldType::String, 20, false},
         {QStringLiteral("DbCharacterSet"), FieldType::String, 10, false},
-        {QStringLiteral("DataBaseName"), FieldType::String, 100, true},
+        {QStringLiteral("DataBaseName"), FieldType::String, MaxDatabaseLength + 100, true},
     };
 }
 
@@ -218,9 +220,13 @@ bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& t
     table.disableControls();
     table.emptyTable();
     SettingsHandle reg(store);
-    for (int n = 0;; ++n) {
-        if (!reg.openKey(kDatabasesKey + keyName(n), false))
-            break;
+    // Every numbered key, in order: a gap (a key deleted by hand) must not cost the profiles after it.
+    QStringList keys;
+    if (reg.openKey(kDatabasesKey, false))
+        keys = reg.numberedSubKeyNames();
+    for (int n = 0; n < keys.size(); ++n) {
+        if (!reg.openKey(kDatabasesKey + keys.at(n), false))
+            continue;
         bool older = false;
         const Record r = decodeRecord(reg.readString(QStringLiteral("DB")), &older);
         // An older record, or a password still in plain text, is stored again at once.

@@ -17,6 +17,9 @@ inline constexpr int RecordLength = 291;
 inline constexpr int OlderRecordLength = 231;
 inline const QString Disconnected = QStringLiteral("<< Disconnected >>");
 
+// The longest database path or alias a profile holds.
+inline constexpr int MaxDatabaseLength = 1000;
+
 QList<FieldDef> fields();
 
 // The value cut to len characters, or padded with blanks up to len.

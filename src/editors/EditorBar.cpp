@@ -8,9 +8,14 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +24,45 @@ const QString RootKey = QStringLiteral("\\Software\\Tarnwick\\");
 QString subKeyName(int position)
 {
     return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+// Files that hold text typed while <path> could not be read: "<path>.unsaved", "<path>.unsaved.1", …
+QStringList rescueFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.fileName() + QStringLiteral(".unsaved");
+    QStringList found;
+    const QStringList names = QDir(info.absolutePath()).entryList({stem, stem + QStringLiteral(".*")}, QDir::Files);
+    for (const QString& name : names) {
+        const QString tail = name.mid(stem.size() + 1);
+        const bool numbered = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); });
+        if (name == stem || (name.at(stem.size()) == u'.' && numbered))
+            found << info.absolutePath() + QLatin1Char('/') + name;
+    }
+    // In the order they were made.
+    std::sort(found.begin(), found.end(), [&stem](const QString& a, const QString& b) {
+        auto number = [&stem](const QString& file) {
+            const QString tail = QFileInfo(file).fileName().mid(stem.size() + 1);
+            return tail.isEmpty() ? -1 : tail.toInt();
+        };
+        return number(a) < number(b);
+    });
+    return found;
+}
+
+// Takes the first free rescue name for path: an earlier session's rescue is never replaced.
+QString claimRescueFile(const QString& path)
+{
+    const QString base = path + QStringLiteral(".unsaved");
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            return name;
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            throw EditorFileError(QStringLiteral("cannot create %1: %2").arg(name, file.errorString()).toStdString());
+    }
+    throw EditorFileError(QStringLiteral("cannot find a free name beside %1").arg(path).toStdString());
 }
 
 } // namespace
@@ -180,30 +224,48 @@ void EditorBar::LoadSpeedBar()
                 // Not a number: as if absent.
             }
         }
+        // Every numbered subkey, in order: a gap or an empty caption must not cost the editors
+        // after it. An editor's text stays in the file of its stored number until the next save.
+        QStringList keys = reg.numberedSubKeyNames();
         reg.closeKey();
-        for (int k = 0;; ++k) {
-            if (!reg.openKey(keyPath() + QLatin1Char('\\') + subKeyName(k), k == 0))
-                break;
+        if (keys.isEmpty())
+            keys << subKeyName(0); // first run: one editor, "Main"
+        int defaultPosition = -1;
+        for (int k = 0; k < keys.size(); ++k) {
+            if (!reg.openKey(keyPath() + QLatin1Char('\\') + keys.at(k), true))
+                continue;
             const QString name = reg.valueExists(QStringLiteral("Caption"))
                                      ? reg.readString(QStringLiteral("Caption"))
                                      : QStringLiteral("Main");
+            const int number = keys.at(k).toInt();
+            if (number == FDefaultSQL)
+                defaultPosition = k;
             growSlots(k + 1);
             SpeedBtnCreate(name, k);
-            const QString path = textFile(k);
+            const QString path = textFile(number);
             EditorTextFile::ReadResult text = EditorTextFile::load(path);
             if (text.status == EditorTextFile::ReadResult::Status::Read) {
                 *FMemos[k] = std::move(text.lines);
-                FState[k].stored = k;
+                FState[k].stored = number;
             } else if (text.status == EditorTextFile::ReadResult::Status::Unreadable) {
-                FState[k] = {k, false, true};
+                FState[k] = {number, false, true};
                 FUnreadable << path;
-                FReadProblems << QStringLiteral("The text of editor \"%1\" cannot be read from %2: %3. "
-                                                "The file is left as it is.")
-                                     .arg(name, path, text.problem);
+                QString problem = QStringLiteral("The text of editor \"%1\" cannot be read from %2: %3. "
+                                                 "The file is left as it is.")
+                                      .arg(name, path, text.problem);
+                const QStringList rescued = rescueFiles(path);
+                if (!rescued.isEmpty())
+                    problem += QStringLiteral(" Text typed into it earlier was saved to %1.")
+                                   .arg(rescued.join(QStringLiteral(", ")));
+                FReadProblems << problem;
             }
             reg.closeKey();
-            if (name.isEmpty())
-                break;
+        }
+        // "Default" names a stored number; after a gap that is another position on the bar.
+        if (defaultPosition >= 0 && defaultPosition != FDefaultSQL) {
+            FDefaultSQL = defaultPosition;
+            if (QToolButton* current = button(defaultPosition))
+                current->setChecked(true);
         }
     }
     // A stored current editor that is not on the bar would leave typed text in no buffer.
@@ -278,9 +340,13 @@ void EditorBar::saveTexts(QStringList& failures)
         }
         const QByteArray text = EditorTextFile::encode(*FMemos[e]);
         if (FUnreadable.contains(path)) {
-            // Its text is unknown to us; what the user wrote goes beside it.
-            const QString aside = path + QStringLiteral(".unsaved");
+            // Its text is unknown to us; what the user wrote goes beside it, in a file of this session.
+            QString aside = FRescue.value(path);
             try {
+                if (aside.isEmpty()) {
+                    aside = claimRescueFile(path);
+                    FRescue.insert(path, aside);
+                }
                 EditorTextFile::writeBytes(aside, text);
                 failures << QStringLiteral("%1 could not be read, so it was not written over; the text of "
                                            "editor \"%2\" was saved to %3.")

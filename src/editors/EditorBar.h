@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -122,4 +123,5 @@ private:
     std::vector<SlotState> FState;
     QStringList FUnreadable; // files that could not be read at the last load
     QStringList FReadProblems;
+    QHash<QString, QString> FRescue; // unreadable file -> where this session saves its typed text
 };

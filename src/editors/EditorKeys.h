@@ -43,6 +43,7 @@ public:
     EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* parent = nullptr);
 
     void setHooks(EditorKeysHooks hooks) { FHooks = std::move(hooks); }
+    const EditorKeysHooks& hooks() const { return FHooks; }
 
     // The menu shortcuts first, then the window's own keys in their fixed order.
     Outcome FormKeyDown(int key, Qt::KeyboardModifiers shift);

@@ -70,6 +70,7 @@ public:
     static QString defaultDataFolder();
 
     void setHooks(EditorsHooks hooks);
+    const EditorsHooks& hooks() const { return FHooks; }
     // Install on the application object: qApp->installEventFilter(&keyHandler()).
     EditorKeys& keyHandler() { return *FKeys; }
 

@@ -33,6 +33,7 @@ public:
                  QObject* parent = nullptr);
 
     void setHooks(ScriptRunnerHooks hooks) { FHooks = std::move(hooks); }
+    const ScriptRunnerHooks& hooks() const { return FHooks; }
     void ExecuteScript();
 
 private:

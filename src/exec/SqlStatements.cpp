@@ -214,4 +214,56 @@ QString parameterLine(const QList<Parameter>& parameters)
     return parts.join(QStringLiteral(" - "));
 }
 
+namespace {
+
+// The leading words of a statement, upper-cased, passing blanks and comments.
+QStringList leadingWords(const QString& statement, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    while (i < n && words.size() < count) {
+        const QChar c = statement.at(i);
+        if (c.isSpace() || c == u';') {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && statement.at(i + 1) == u'-') {
+            while (i < n && statement.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && statement.at(i + 1) == u'*') {
+            const qsizetype end = statement.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c.isLetter() || c == u'_') {
+            const qsizetype start = i;
+            while (i < n && (statement.at(i).isLetterOrNumber() || statement.at(i) == u'_'))
+                ++i;
+            words << statement.mid(start, i - start).toUpper();
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+bool isTransactionControl(const QString& statement)
+{
+    const QStringList words = leadingWords(statement, 3);
+    const QString first = words.value(0);
+    if (first == QLatin1String("COMMIT"))
+        return true;
+    if (first == QLatin1String("ROLLBACK")) {
+        // ROLLBACK [WORK] TO [SAVEPOINT] name keeps the transaction.
+        const QString next = words.value(1) == QLatin1String("WORK") ? words.value(2) : words.value(1);
+        return next != QLatin1String("TO");
+    }
+    return first == QLatin1String("SET") && words.value(1) == QLatin1String("TRANSACTION");
+}
+
+QString transactionControlRefusal()
+{
+    return QStringLiteral("COMMIT, ROLLBACK and SET TRANSACTION are not run from the SQL editor: press the "
+                          "Commit or Rollback button to end the transaction. Nothing was committed or rolled back.");
+}
+
 } // namespace SqlStatements

@@ -55,4 +55,11 @@ void define(TMemTable& table, const Parameter& parameter);
 // "NAME=value - NAME2=value2"; empty without parameters.
 QString parameterLine(const QList<Parameter>& parameters);
 
+// COMMIT, ROLLBACK (without TO SAVEPOINT) and SET TRANSACTION, with or without WORK, RETAIN
+// and the ";", after any blanks and comments: they end or start the user's transaction, which
+// the Commit and Rollback commands own.
+bool isTransactionControl(const QString& statement);
+// What the user is told instead of running one.
+QString transactionControlRefusal();
+
 } // namespace SqlStatements

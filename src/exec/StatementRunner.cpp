@@ -235,6 +235,8 @@ void StatementRunner::RunStatement(const QString& S)
                 window = FResultNumber++;
                 FResults.OpenResultWindow(window, file);
             }
+        } else if (SqlStatements::isTransactionControl(statement)) {
+            logError(statement, SqlStatements::transactionControlRefusal());
         } else if (!upper.startsWith(QLatin1String("SELECT"))) {
             QElapsedTimer timer;
             timer.start();

@@ -2,6 +2,7 @@
 
 #include "FbApi.h"
 #include "FbCharset.h"
+#include "FbParams.h"
 #include "FbShutdown.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
@@ -133,6 +134,11 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
         QString key = line.left(eq).trimmed().toLower();
         if (key.startsWith(QLatin1String("isc_dpb_")))
             key = key.mid(8);
+        if (const unsigned char numeric = numericAttachTag(key)) {
+            dpb->insertInt(st.get(), numeric, line.mid(eq + 1).trimmed().toInt());
+            st.check();
+            continue;
+        }
         const auto tag = dpbTags().constFind(key);
         // Passwords may start or end with blanks; the other values may not.
         const QString value = (tag != dpbTags().constEnd() && *tag == isc_dpb_password)
@@ -145,6 +151,7 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
         dpb->insertString(st.get(), *tag, value.toUtf8().constData());
         st.check();
     }
+    addNetworkDefaults(dpb.get(), paramLines);
     const unsigned char* buffer = dpb->getBuffer(st.get());
     st.check();
     const unsigned length = dpb->getBufferLength(st.get());

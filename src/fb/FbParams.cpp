@@ -200,4 +200,36 @@ InputMessage buildInputMessage(Firebird::IMessageMetadata* statementInput,
     return message;
 }
 
+unsigned char numericAttachTag(const QString& key)
+{
+    if (key == QLatin1String("connect_timeout"))
+        return isc_dpb_connect_timeout;
+    if (key == QLatin1String("dummy_packet_interval"))
+        return isc_dpb_dummy_packet_interval;
+    return 0;
+}
+
+void addNetworkDefaults(Firebird::IXpbBuilder* dpb, const QStringList& paramLines)
+{
+    auto named = [&paramLines](const char* key) {
+        for (const QString& line : paramLines) {
+            QString name = line.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            if (name.startsWith(QLatin1String("isc_dpb_")))
+                name = name.mid(8);
+            if (name == QLatin1String(key))
+                return true;
+        }
+        return false;
+    };
+    Status st;
+    if (!named("connect_timeout")) {
+        dpb->insertInt(st.get(), isc_dpb_connect_timeout, ConnectTimeoutSeconds);
+        st.check();
+    }
+    if (!named("dummy_packet_interval")) {
+        dpb->insertInt(st.get(), isc_dpb_dummy_packet_interval, KeepAliveSeconds);
+        st.check();
+    }
+}
+
 } // namespace fb::detail

@@ -48,21 +48,27 @@ void ProfilesController::LoadDatabases()
 {
     const bool olderMet = Profiles::load(FStore, FProtector, FDm.cdsDatabases);
     CreatePopupDB();
+    // Passwords of an older store are protected now; which profile is remembered stays as it was.
     if (olderMet)
-        SaveDatabases();
+        storeProfiles();
 }
 
 void ProfilesController::SaveDatabases()
 {
     TMemTable& t = FDm.cdsDatabases;
     FDefaultDB = t.isEmpty() ? QString() : field(t, "DbName");
+    storeProfiles();
+    t.locate(QStringLiteral("DbName"), FDefaultDB);
+}
+
+void ProfilesController::storeProfiles()
+{
     try {
-        Profiles::save(FStore, FProtector, t);
+        Profiles::save(FStore, FProtector, FDm.cdsDatabases);
     } catch (const std::exception& e) {
         // The previous profiles stay on disk; the list in memory is still the user's.
         FPrompt.error(QStringLiteral("The connection profiles could not be saved."), QString::fromUtf8(e.what()));
     }
-    t.locate(QStringLiteral("DbName"), FDefaultDB);
 }
 
 void ProfilesController::CreatePopupDB()
@@ -71,9 +77,13 @@ void ProfilesController::CreatePopupDB()
     QMenu* menu = FView.PopupDB;
     menu->clear();
     const QString remembered = t.isEmpty() ? QString() : field(t, "DbName");
-    auto add = [this, menu](const QString& caption) {
-        QAction* item = menu->addAction(caption);
-        connect(item, &QAction::triggered, this, [this, item] { PopupDBItemClick(item->text()); });
+    // The profile's name rides in the item's data: the caption doubles "&" so that Qt shows it
+    // instead of making it a shortcut.
+    auto add = [this, menu](const QString& name) {
+        QString caption = name;
+        QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(name);
+        connect(item, &QAction::triggered, this, [this, name] { ConnectDB(name); });
     };
     add(Profiles::Disconnected);
     menu->addSeparator();
@@ -85,17 +95,27 @@ void ProfilesController::CreatePopupDB()
 
 void ProfilesController::PopupDBItemClick(const QString& caption)
 {
+    // A caption as the menu shows it: "&&" is one "&" of the name.
     QString name = caption;
-    name.remove(QLatin1Char('&'));
-    ConnectDB(name);
+    ConnectDB(name.replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
 bool ProfilesController::OpenDatabaseManager(const QString& text)
 {
     TMemTable& t = FDm.cdsDatabases;
-    if (!t.locate(QStringLiteral("DbName"), text) && !(text.isEmpty() && locateBlank(t))) {
-        // With nothing in use this is a blank profile; saving passes over it (no database),
-        // and the next time the manager shows it again rather than another one.
+    // A database named on the command line gets a new profile for it; opening the manager
+    // otherwise adds nothing (New does).
+    if (text.size() > Profiles::MaxDatabaseLength) {
+        // Cut, it would name another file and fail as if the password were wrong.
+        FPrompt.error(QStringLiteral("The database path is %1 characters long; a profile holds at most %2.")
+                          .arg(text.size())
+                          .arg(Profiles::MaxDatabaseLength),
+                      text);
+        return false;
+    }
+    if (text.isEmpty())
+        locateBlank(t);
+    else if (!t.locate(QStringLiteral("DbName"), text)) {
         t.append();
         t.setValue(QStringLiteral("DbDatabase"), text);
     }
@@ -105,7 +125,8 @@ bool ProfilesController::OpenDatabaseManager(const QString& text)
 
 void ProfilesController::ActionDataBaseExecute()
 {
-    if (OpenDatabaseManager(FDefaultDB)) {
+    FDm.cdsDatabases.locate(QStringLiteral("DbName"), FDefaultDB);
+    if (OpenDatabaseManager(QString())) {
         FDefaultDB = field(FDm.cdsDatabases, "DbName");
         SaveDatabases();
     } else {
@@ -173,9 +194,9 @@ void ProfilesController::ConnectDB(const QString& db)
             if (FHooks.readCatalog)
                 FHooks.readCatalog();
             FView.BtnExecute->setEnabled(true);
-        } catch (const std::exception&) {
-            // A failed catalog read closes the connection without a message. The window then
-            // shows the first profile, unconnected: F5 has nothing to reconnect.
+        } catch (const std::exception& e) {
+            // The window ends disconnected and says why; the profile is not remembered, so the
+            // next start does not repeat the failure.
             try {
                 FDm.rollbackTransaction();
             } catch (const fb::Error&) {
@@ -183,8 +204,8 @@ void ProfilesController::ConnectDB(const QString& db)
             }
             closeQuietly();
             forgetLastConnection();
-            FView.ActionUpdate->setEnabled(false);
-            t.first();
+            failedCatalogRead(field(t, "DbName"), e);
+            return;
         }
     }
     showProfile(field(t, "DbName"), field(t, "DataBaseName"));
@@ -278,6 +299,23 @@ bool ProfilesController::connectionLost(const std::exception& failure)
                                  "when the server is back."),
                   error->message());
     return true;
+}
+
+void ProfilesController::failedCatalogRead(const QString& profile, const std::exception& failure)
+{
+    FDefaultDB.clear();
+    FView.ActionUpdate->setEnabled(false);
+    FView.BtnExecute->setEnabled(false);
+    if (FHooks.clearCatalog)
+        FHooks.clearCatalog();
+    showDisconnected();
+    if (FHooks.setButtonState)
+        FHooks.setButtonState();
+    const auto* error = dynamic_cast<const fb::Error*>(&failure);
+    FPrompt.error(QStringLiteral("The database of profile \"%1\" could not be read; the window stays "
+                                 "disconnected.")
+                      .arg(profile),
+                  error ? error->message() : QString::fromUtf8(failure.what()));
 }
 
 void ProfilesController::closeQuietly()

@@ -52,6 +52,7 @@ public:
                        ConnectionView view, QObject* parent = nullptr);
 
     void setHooks(ConnectionHooks hooks) { FHooks = std::move(hooks); }
+    const ConnectionHooks& hooks() const { return FHooks; }
 
     const QString& defaultDB() const { return FDefaultDB; }
     void setDefaultDB(const QString& name) { FDefaultDB = name; }
@@ -86,6 +87,8 @@ private:
     void showLost();
     // Closes the attachment; on a dead link the failure to detach is of no interest.
     void closeQuietly();
+    void storeProfiles();
+    void failedCatalogRead(const QString& profile, const std::exception& failure);
     void forgetLastConnection();
     void firstProfile();
     bool askLogin(QString& userName, QString& password);

@@ -301,8 +301,17 @@ void TfrmDatabases::FormDestroy()
 void TfrmDatabases::done(int result)
 {
     // Every way of closing comes here: Save, Cancel, Escape, the window's close button.
-    if (FormClose())
-        QDialog::done(result);
+    if (!FormClose())
+        return;
+    if (result == QDialog::Accepted && !FTable.isEmpty() && FTable.asString(kDatabase).trimmed().isEmpty()) {
+        // Save connects to the profile shown: without a database there is nothing to connect to.
+        FPrompt.warning(QStringLiteral("The profile \"%1\" has no database: enter the database file or alias "
+                                       "before saving.")
+                            .arg(FTable.asString(kName)));
+        EditDatabase->setFocus();
+        return;
+    }
+    QDialog::done(result);
 }
 
 bool TfrmDatabases::FormClose()

@@ -98,7 +98,11 @@ QByteArray write(const SettingsKey& root)
     const QJsonObject doc{{QStringLiteral("format"), QLatin1StringView(FormatMarker)},
                           {QStringLiteral("version"), FormatVersion},
                           {QStringLiteral("root"), keyToJson(root)}};
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    // Indented reads well by hand; a tree holding a long script would be mostly blanks (about
+    // 250 bytes of them per line), so a large one is written without them.
+    const QJsonDocument document(doc);
+    const QByteArray compact = document.toJson(QJsonDocument::Compact);
+    return compact.size() > CompactFrom ? compact : document.toJson(QJsonDocument::Indented);
 }
 
 bool read(const QByteArray& bytes, SettingsKey& root, QString* problem)

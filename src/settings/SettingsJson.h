@@ -16,6 +16,8 @@ namespace SettingsJson {
 inline constexpr char FormatMarker[] = "tarnwick-settings";
 inline constexpr int FormatVersion = 1;
 
+// Indented, unless the tree takes more than this many bytes on one line: then on one line.
+inline constexpr qsizetype CompactFrom = 256 * 1024;
 QByteArray write(const SettingsKey& root);
 
 // Fills the empty root from the document. Returns false with a reason when the document is not

@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 SettingsKey* SettingsKey::subKey(const QString& name) const
 {
-    const auto it = std::find_if(FSubKeys.begin(), FSubKeys.end(),
-                                 [&](const auto& k) { return sameName(k->FName, name); });
-    return it == FSubKeys.end() ? nullptr : it->get();
+    return FSubKeyIndex.value(folded(name), nullptr);
 }
 
 SettingsKey& SettingsKey::ensureSubKey(const QString& name, bool* created)
@@ -26,38 +15,40 @@ SettingsKey& SettingsKey::ensureSubKey(const QString& name, bool* created)
     if (existing)
         return *existing;
     FSubKeys.push_back(std::make_unique<SettingsKey>(name));
+    FSubKeyIndex.insert(folded(name), FSubKeys.back().get());
     return *FSubKeys.back();
 }
 
 bool SettingsKey::removeSubKey(const QString& name)
 {
-    const auto it = std::find_if(FSubKeys.begin(), FSubKeys.end(),
-                                 [&](const auto& k) { return sameName(k->FName, name); });
-    if (it == FSubKeys.end())
+    SettingsKey* key = FSubKeyIndex.take(folded(name));
+    if (!key)
         return false;
-    FSubKeys.erase(it);
+    FSubKeys.erase(std::find_if(FSubKeys.begin(), FSubKeys.end(),
+                                [key](const auto& k) { return k.get() == key; }));
     return true;
 }
 
 const SettingsValue* SettingsKey::value(const QString& name) const
 {
-    const auto it = std::find_if(FValues.begin(), FValues.end(),
-                                 [&](const SettingsValue& v) { return sameName(v.Name, name); });
-    return it == FValues.end() ? nullptr : &*it;
+    const auto it = FValueIndex.constFind(folded(name));
+    return it == FValueIndex.cend() ? nullptr : &FValues[*it];
 }
 
 bool SettingsKey::setValue(const QString& name, const SettingsValue::Data& content)
 {
-    const auto it = std::find_if(FValues.begin(), FValues.end(),
-                                 [&](const SettingsValue& v) { return sameName(v.Name, name); });
-    if (it == FValues.end()) {
+    const QString key = folded(name);
+    const auto it = FValueIndex.constFind(key);
+    if (it == FValueIndex.cend()) {
+        FValueIndex.insert(key, FValues.size());
         FValues.push_back({name, content});
         return true;
     }
     // The name keeps the case it was first written with.
-    if (it->Content == content)
+    SettingsValue& existing = FValues[*it];
+    if (existing.Content == content)
         return false;
-    it->Content = content;
+    existing.Content = content;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,7 +16,8 @@ struct SettingsValue
 };
 
 // One key of the settings tree. Children and values keep the order and letter case in which
-// they were first written; lookups ignore case, as users edit names by hand.
+// they were first written; lookups ignore case, as users edit names by hand. Both are indexed by
+// their case-folded name: the Script tab alone may hold hundreds of thousands of values.
 class SettingsKey
 {
 public:
@@ -38,9 +40,13 @@ public:
     QStringList valueNames() const;
 
 private:
+    static QString folded(const QString& name) { return name.toCaseFolded(); }
+
     QString FName;
     std::vector<std::unique_ptr<SettingsKey>> FSubKeys;
     std::vector<SettingsValue> FValues;
+    QHash<QString, SettingsKey*> FSubKeyIndex;
+    QHash<QString, std::size_t> FValueIndex;
 };
 
 // A parsed key path: "\A\B" is absolute, "A\B" relative. Empty parts ("A\\B", a trailing "\") are ignored.

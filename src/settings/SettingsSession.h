@@ -21,8 +21,8 @@ public:
         std::chrono::milliseconds LockWaitTime;
     };
 
-    // Larger settings files are not read: ours stay far below this.
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    // Larger settings files are neither read nor written, so that we never write one we refuse.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
     // recoveryNotice receives a message when an unreadable file was moved aside.
     SettingsSession(const QString& filePath, const Options& options, QString* recoveryNotice);
@@ -32,10 +32,13 @@ public:
 
     SettingsKey& root() { return FRoot; }
     bool isWritable() const { return FRefusal.isEmpty(); }
+    // Why the file on disk could not be read (the tree then starts empty); empty when it was read or absent.
+    const QString& readProblem() const { return FReadProblem; }
     void markChanged() { FChanged = true; }
     bool hasChanges() const { return FChanged; }
 
-    // Writes the tree when changed. Throws SettingsError; the changes then count as reported,
+    // Writes the tree when changed. A tree too large for the file is not written: the old file
+    // stays and the error names the largest key. Throws SettingsError; the changes then count as reported,
     // so a later release does not report them again unless more follow.
     void write();
 
@@ -47,4 +50,5 @@ private:
     SettingsKey FRoot;
     bool FChanged = false;
     QString FRefusal;
+    QString FReadProblem;
 };

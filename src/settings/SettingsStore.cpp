@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,11 @@ QString SettingsStore::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/tarnwick/settings.json");
+}
+
+qint64 SettingsStore::maxFileSize()
+{
+    return SettingsSession::MaxFileSize;
 }
 
 QString SettingsStore::takeRecoveryNotice()
@@ -236,6 +243,23 @@ QStringList SettingsHandle::subKeyNames() const
     return key ? key->subKeyNames() : QStringList();
 }
 
+QStringList SettingsHandle::numberedSubKeyNames() const
+{
+    std::vector<std::pair<qulonglong, QString>> numbered;
+    for (const QString& name : subKeyNames()) {
+        bool ok = false;
+        const qulonglong number = name.toULongLong(&ok);
+        if (ok && !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); }))
+            numbered.emplace_back(number, name);
+    }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto& [number, name] : numbered)
+        names << name;
+    return names;
+}
+
 QStringList SettingsHandle::valueNames() const
 {
     const SettingsKey* key = d->current();
@@ -247,6 +271,11 @@ bool SettingsHandle::isIntegerValue(const QString& name) const
     const SettingsKey* key = d->current();
     const SettingsValue* value = key ? key->value(name) : nullptr;
     return value && std::holds_alternative<qint32>(value->Content);
+}
+
+QString SettingsHandle::readProblem() const
+{
+    return d->FSession.readProblem();
 }
 
 bool SettingsHandle::isWritable() const

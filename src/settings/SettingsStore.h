@@ -24,6 +24,8 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     static QString defaultFilePath();
+    // The largest settings file read or written, in bytes.
+    static qint64 maxFileSize();
     const QString& filePath() const { return FFilePath; }
 
     // A lock older than this is taken as left by a hung or crashed program and broken
@@ -87,8 +89,15 @@ public:
     bool deleteKey(const QString& name); // subkey (or path) of the open key; false when missing
     bool keyExists(const QString& path) const;
     QStringList subKeyNames() const;
+    // The subkeys of the open key named by a number ("00", "01", "07"), in the order of their
+    // numbers: numbered lists are read whole, gaps and all.
+    QStringList numberedSubKeyNames() const;
     QStringList valueNames() const;
     bool isIntegerValue(const QString& name) const;
+
+    // Why the settings file could not be read (its values are then missing here); empty when it
+    // was read or does not exist yet.
+    QString readProblem() const;
 
     // False when this handle could not take the lock (or the file could neither be read nor
     // moved aside): reads work, but saving changes fails.

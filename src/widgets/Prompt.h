@@ -17,6 +17,8 @@ public:
     virtual ~Prompt() = default;
 
     virtual bool askYesNo(const QString& text) = 0; // true = Yes
+    // For what cannot be undone: No is the default button, so Enter refuses.
+    virtual bool askYesNoDefaultNo(const QString& text) = 0;
     virtual Answer askYesNoCancel(const QString& text) = 0;
     virtual void information(const QString& text) = 0;
     virtual void warning(const QString& text, const QString& details = {}) = 0;

@@ -13,11 +13,14 @@ const QString Caption = QStringLiteral("Tarnwick");
 // Runs a message box and returns the standard button clicked; NoButton when it was
 // closed some other way (the caller then falls back to its safe answer).
 QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                   QMessageBox::StandardButtons buttons, const QString& details = {})
+                                   QMessageBox::StandardButtons buttons, const QString& details = {},
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, Caption, text, buttons, parent);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     box.exec();
     return box.standardButton(box.clickedButton());
 }
@@ -34,6 +37,12 @@ void QtPrompt::setParentWidget(QWidget* parent)
 bool QtPrompt::askYesNo(const QString& text)
 {
     return runBox(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+bool QtPrompt::askYesNoDefaultNo(const QString& text)
+{
+    return runBox(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, {}, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 

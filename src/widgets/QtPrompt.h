@@ -17,6 +17,7 @@ public:
     QWidget* parentWidget() const { return FParent; }
 
     bool askYesNo(const QString& text) override;
+    bool askYesNoDefaultNo(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
     void information(const QString& text) override;
     void warning(const QString& text, const QString& details = {}) override;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <csignal>
+#include <stdexcept>
 
 namespace {
 
@@ -64,7 +65,8 @@ class TestCli : public QObject
     Q_OBJECT
 
     std::unique_ptr<FbTestEnv> FEnv;
-    QString FServerFile; // a database on the test server, made once
+    QString FServerFile;    // a database on the test server, made once
+    QString FServerProblem; // why it could not be made
 
     // A new embedded database with the statements run.
     QString database(const QStringList& statements, const QString& name = QStringLiteral("cli.fdb"))
@@ -87,48 +89,85 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
-    void linksNoWidgetLibrary();
+    void linksNoWidgetLibrary() { FB_GUARDED(linksNoWidgetLibraryBody()); }
     void usage_data();
-    void usage();
+    void usage() { FB_GUARDED(usageBody()); }
     void script_data();
-    void script();
-    void progressOnlyOnATerminal();
+    void script() { FB_GUARDED(scriptBody()); }
+    void progressOnlyOnATerminal() { FB_GUARDED(progressOnlyOnATerminalBody()); }
     void extract_data();
-    void extract();
+    void extract() { FB_GUARDED(extractBody()); }
     void exportCsv_data();
-    void exportCsv();
+    void exportCsv() { FB_GUARDED(exportCsvBody()); }
     void exportSheets_data();
-    void exportSheets();
-    void exportSqlRecreatesTheRows();
+    void exportSheets() { FB_GUARDED(exportSheetsBody()); }
+    void exportSqlRecreatesTheRows() { FB_GUARDED(exportSqlRecreatesTheRowsBody()); }
     void exportRunsOnlyQueries_data();
-    void exportRunsOnlyQueries();
+    void exportRunsOnlyQueries() { FB_GUARDED(exportRunsOnlyQueriesBody()); }
     void interruptedExportLeavesTheOldFile_data();
-    void interruptedExportLeavesTheOldFile();
-    void interruptedScriptStopsBetweenStatements();
+    void interruptedExportLeavesTheOldFile() { FB_GUARDED(interruptedExportLeavesTheOldFileBody()); }
+    void interruptedScriptStopsBetweenStatements() { FB_GUARDED(interruptedScriptStopsBetweenStatementsBody()); }
     void connectionFailures_data();
-    void connectionFailures();
+    void connectionFailures() { FB_GUARDED(connectionFailuresBody()); }
     void profile_data();
-    void profile();
+    void profile() { FB_GUARDED(profileBody()); }
+    void profileWhenTheSettingsCannotBeRead_data();
+    void profileWhenTheSettingsCannotBeRead();
+
+private:
+    // Throws, so that the guard fails the test, when the server's database could not be made.
+    void requireServerDatabase() const
+    {
+        if (FServerFile.isEmpty())
+            throw std::runtime_error(("The test database on the server could not be made: " + FServerProblem)
+                                         .toStdString());
+    }
+
+    // The bodies run guarded: an exception fails its own test only.
+    void linksNoWidgetLibraryBody();
+    void usageBody();
+    void scriptBody();
+    void progressOnlyOnATerminalBody();
+    void extractBody();
+    void exportCsvBody();
+    void exportSheetsBody();
+    void exportSqlRecreatesTheRowsBody();
+    void exportRunsOnlyQueriesBody();
+    void interruptedExportLeavesTheOldFileBody();
+    void interruptedScriptStopsBetweenStatementsBody();
+    void connectionFailuresBody();
+    void profileBody();
 };
 
 void TestCli::initTestCase()
 {
-    FB_REQUIRE_SERVER(server);
-    FServerFile = FbTestEnv::Server::uniqueFileName(QStringLiteral("cli"));
-    fb::Connection::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
-                                       .arg(server.databaseName(FServerFile), server.password));
-    fb::Connection c;
-    c.attach(server.databaseName(FServerFile), server.params());
-    FbTestEnv::run(c, {kTableT, QStringLiteral("insert into T values (7, 'seven')")});
+    // Only the tests on the server's database need it: a failure here is kept for them, and the
+    // others run.
+    const FbTestEnv::Server server = FbTestEnv::server();
+    if (!server.isUsable())
+        return;
+    try {
+        const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("cli"));
+        fb::Connection::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                                           .arg(server.databaseName(file), server.password));
+        FServerFile = file;
+        fb::Connection c;
+        c.attach(server.databaseName(FServerFile), server.params());
+        FbTestEnv::run(c, {kTableT, QStringLiteral("insert into T values (7, 'seven')")});
+    } catch (const std::exception& e) {
+        FServerProblem = QString::fromUtf8(e.what());
+    }
 }
 
 void TestCli::cleanupTestCase()
 {
     const FbTestEnv::Server server = FbTestEnv::server();
     if (server.isUsable() && !FServerFile.isEmpty()) {
-        fb::Connection c;
-        c.attach(server.databaseName(FServerFile), server.params());
-        c.dropDatabase();
+        FB_GUARDED({
+            fb::Connection c;
+            c.attach(server.databaseName(FServerFile), server.params());
+            c.dropDatabase();
+        });
     }
 }
 
@@ -143,7 +182,7 @@ void TestCli::cleanup()
     FEnv.reset();
 }
 
-void TestCli::linksNoWidgetLibrary()
+void TestCli::linksNoWidgetLibraryBody()
 {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(TARNWICK_CLI)});
@@ -193,7 +232,7 @@ void TestCli::usage_data()
         << QStringList{"extract", "--profile", "P", "x.fdb"} << 2 << "Unexpected argument \"x.fdb\"";
 }
 
-void TestCli::usage()
+void TestCli::usageBody()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -255,7 +294,7 @@ void TestCli::script_data()
         << QStringList{} << 0 << QStringList{} << QStringList{"4"} << false;
 }
 
-void TestCli::script()
+void TestCli::scriptBody()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, options);
@@ -278,7 +317,7 @@ void TestCli::script()
              QStringList{tableUAfter ? "1" : "0"});
 }
 
-void TestCli::progressOnlyOnATerminal()
+void TestCli::progressOnlyOnATerminalBody()
 {
     const QString db = database({kTableT});
     write(FEnv->path(QStringLiteral("s.sql")),
@@ -315,7 +354,7 @@ void TestCli::extract_data()
     QTest::newRow("missing table") << int(K::Table) << "NOPE" << QStringList{"--table", "NOPE"};
 }
 
-void TestCli::extract()
+void TestCli::extractBody()
 {
     QFETCH(int, kind);
     QFETCH(QString, name);
@@ -363,7 +402,7 @@ void TestCli::exportCsv_data()
            "BIG, D).";
 }
 
-void TestCli::exportCsv()
+void TestCli::exportCsvBody()
 {
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
@@ -411,7 +450,7 @@ void TestCli::exportSheets_data()
                                                 "empty:", "empty:", "empty:", "empty:"}};
 }
 
-void TestCli::exportSheets()
+void TestCli::exportSheetsBody()
 {
     QFETCH(QString, format);
     QFETCH(QList<QStringList>, rows);
@@ -437,7 +476,7 @@ void TestCli::exportSheets()
     QCOMPARE(read, rows);
 }
 
-void TestCli::exportSqlRecreatesTheRows()
+void TestCli::exportSqlRecreatesTheRowsBody()
 {
     // More rows than the script is written in at a time.
     const QString db =
@@ -477,7 +516,7 @@ void TestCli::exportRunsOnlyQueries_data()
                                << "xlsx" << 1 << "Column unknown";
 }
 
-void TestCli::exportRunsOnlyQueries()
+void TestCli::exportRunsOnlyQueriesBody()
 {
     QFETCH(QString, sql);
     QFETCH(QString, format);
@@ -500,7 +539,7 @@ void TestCli::interruptedExportLeavesTheOldFile_data()
     QTest::newRow("sql") << "sql";
 }
 
-void TestCli::interruptedExportLeavesTheOldFile()
+void TestCli::interruptedExportLeavesTheOldFileBody()
 {
     QFETCH(QString, format);
     const QString db = database({});
@@ -530,7 +569,7 @@ void TestCli::interruptedExportLeavesTheOldFile()
     QVERIFY(QDir(FEnv->dir()).entryList(pending, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-void TestCli::interruptedScriptStopsBetweenStatements()
+void TestCli::interruptedScriptStopsBetweenStatementsBody()
 {
     FB_REQUIRE_SERVER(server);
     const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("cli-stop"));
@@ -600,7 +639,7 @@ void TestCli::connectionFailures_data()
         << QStringList{"user name and password are not defined"};
 }
 
-void TestCli::connectionFailures()
+void TestCli::connectionFailuresBody()
 {
     QFETCH(bool, onServer);
     QFETCH(QStringList, options);
@@ -608,6 +647,8 @@ void TestCli::connectionFailures()
     QFETCH(int, exitCode);
     QFETCH(QStringList, messages);
     FB_REQUIRE_SERVER(server);
+    if (onServer)
+        requireServerDatabase();
     const QString db =
         onServer ? server.databaseName(FServerFile) : FEnv->path(QStringLiteral("missing.fdb"));
     const CliRun run = runCli(QStringList{"extract", db, "--table", "T"} + options, envOf(environment));
@@ -645,7 +686,7 @@ void TestCli::profile_data()
                                      << "No connection profile named \"Elsewhere\" in ";
 }
 
-void TestCli::profile()
+void TestCli::profileBody()
 {
     QFETCH(bool, storePassword);
     QFETCH(QStringList, options);
@@ -653,6 +694,7 @@ void TestCli::profile()
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     FB_REQUIRE_SERVER(server);
+    requireServerDatabase();
 
     // The profile as the desktop program stores it, in a configuration folder of its own.
     const QString config = FEnv->path(QStringLiteral("config"));
@@ -690,6 +732,37 @@ void TestCli::profile()
     }
     // The CLI only reads the settings.
     QCOMPARE(fileBytes(config + QStringLiteral("/tarnwick/settings.json")), stored);
+}
+
+void TestCli::profileWhenTheSettingsCannotBeRead_data()
+{
+    QTest::addColumn<QString>("settings"); // what stands where the settings file belongs
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder") << "folder" << "not a regular file";
+    QTest::newRow("not a settings file") << "text" << "not valid JSON";
+}
+
+void TestCli::profileWhenTheSettingsCannotBeRead()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, reason);
+    const QString config = FEnv->path(QStringLiteral("config"));
+    const QString file = config + QStringLiteral("/tarnwick/settings.json");
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/tarnwick")));
+    if (settings == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    else
+        write(file, QStringLiteral("profiles: Alpha"));
+
+    const CliRun run = runCli({"extract", "--table", "T", "--profile", "Alpha"},
+                              envOf({"XDG_CONFIG_HOME=" + config}));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("\"Alpha\" cannot be looked up")) && run.err.contains(file) &&
+                 run.err.contains(reason),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("No connection profile")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

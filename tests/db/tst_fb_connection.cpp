@@ -6,7 +6,12 @@
 #include "FbTestEnv.h"
 #include "FbTransaction.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <ibase.h>
 #include <iberror.h>
 
@@ -26,6 +31,8 @@ private slots:
     void createDatabaseNeedsCreateStatement();
     void tcpCreateAttachDrop();
     void tcpWrongPassword();
+    void silentServerEndsTheAttach_data();
+    void silentServerEndsTheAttach();
 
 private:
     FbTestEnv FEnv;
@@ -264,6 +271,40 @@ void TestFbConnection::tcpWrongPassword()
     QVERIFY(!c.isAttached());
     c.attach(name, server.params());
     c.dropDatabase();
+}
+
+void TestFbConnection::silentServerEndsTheAttach_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("the program's timeout") << QStringList{"user_name=SYSDBA", "password=x"};
+    QTest::newRow("a timeout of the profile") << QStringList{"user_name=SYSDBA", "password=x", "connect_timeout=2"};
+}
+
+// A server that takes the connection and never answers: the attach ends with an error after the
+// connect timeout, not after the client library's three minutes.
+void TestFbConnection::silentServerEndsTheAttach()
+{
+    QFETCH(QStringList, lines);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0);
+    QVERIFY(::listen(listener, 4) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0);
+    // The kernel completes the connection; nobody ever reads from it or answers.
+    const QString database = QStringLiteral("127.0.0.1/%1:/nowhere/silent.fdb").arg(ntohs(address.sin_port));
+
+    QElapsedTimer clock;
+    clock.start();
+    fb::Connection c;
+    QVERIFY_THROWS_EXCEPTION(fb::Error, c.attach(database, lines));
+    QVERIFY(!c.isAttached());
+    // Generous bound: what matters is that it is far below the library's 180 s.
+    QVERIFY2(clock.elapsed() < 90000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestFbConnection)

@@ -297,6 +297,58 @@ private slots:
             QCOMPARE(home.readText(fileName(1)), std::optional<QString>(textOf("B")));
     }
 
+    void rescuedTextIsNeverReplacedBySessionsToCome()
+    {
+        TempHome home;
+        const QString path = home.textFile(fileName(0));
+        const QString target = home.textFile(QStringLiteral("elsewhere"));
+        const QStringList typed{"select 'first session';", "select 'second session';", "select 'third';"};
+        QStringList rescues;
+        for (int session = 0; session < typed.size(); ++session) {
+            std::unique_ptr<EditorsWindow> w;
+            if (session == 0) {
+                w = openBar(home, {"A", "B"}, 0, [&] {
+                    QFile::remove(path);
+                    QVERIFY(QDir().mkpath(target));
+                    QVERIFY(QFile::link(target, path));
+                });
+            } else {
+                w = std::make_unique<EditorsWindow>();
+                w->start();
+                w->window.show();
+            }
+            // The start-up box names every rescue of the sessions before.
+            const QString problem = w->sql().readProblems().value(0);
+            QVERIFY2(problem.contains(path), qPrintable(problem));
+            for (const QString& rescue : std::as_const(rescues))
+                QVERIFY2(problem.contains(rescue), qPrintable(problem));
+            if (rescues.isEmpty())
+                QVERIFY2(!problem.contains(".unsaved"), qPrintable(problem));
+
+            w->MemoSql->setFocus();
+            // Saved twice in one session (typing pauses): the same file, not a new one each time.
+            QTest::keyClicks(w->MemoSql, typed.at(session).left(5));
+            QVERIFY_THROWS_EXCEPTION(EditorFileError, w->sql().saveChanges());
+            QTest::keyClicks(w->MemoSql, typed.at(session).mid(5));
+            std::optional<QString> failure;
+            try {
+                w->shutdown();
+            } catch (const EditorFileError& e) {
+                failure = QString::fromStdString(e.what());
+            }
+            const QString expected = path + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
+            QVERIFY(failure);
+            QVERIFY2(failure->contains(expected), qPrintable(*failure));
+            rescues << expected;
+            QVERIFY(QDir(target).isEmpty());
+        }
+        QCOMPARE(QDir(home.dataFolder()).entryList({fileName(0) + ".unsaved*"}, QDir::Files).size(), typed.size());
+        for (int session = 0; session < typed.size(); ++session) {
+            const QString name = fileName(0) + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
+            QCOMPARE(home.readText(name), std::optional<QString>(typed.at(session)));
+        }
+    }
+
     void unchangedTextsKeepTheirBytes_data()
     {
         QTest::addColumn<QString>("command");
@@ -351,12 +403,9 @@ private slots:
 
         const QStringList abc{"A", "B", "C"};
         const Subkeys stored{{"00", "A"}, {"01", "B"}, {"02", "C"}};
-        QTest::newRow("gap after 01")
-            << Subkeys{{"00", "A"}, {"01", "B"}, {"03", "D"}} << std::optional<int>(1) << QList<int>{}
-            << QStringList{"A", "B"} << 1 << QStringList{"A", "B"} << 1;
-        QTest::newRow("empty caption stops reading")
+        QTest::newRow("empty caption keeps the editors after it")
             << Subkeys{{"00", "A"}, {"01", ""}, {"02", "C"}} << std::optional<int>(0) << QList<int>{}
-            << QStringList{"A", ""} << 0 << QStringList{"A", ""} << 0;
+            << QStringList{"A", "", "C"} << 0 << QStringList{"A", "", "C"} << 0;
         QTest::newRow("missing caption is Main")
             << Subkeys{{"00", "A"}, {"01", std::nullopt}, {"02", "C"}} << std::optional<int>(2)
             << QList<int>{} << QStringList{"A", "Main", "C"} << 2 << QStringList{"A", "Main", "C"} << 2;
@@ -406,6 +455,35 @@ private slots:
         QCOMPARE(StoreView::subKeys(store, SqlKey).size(), saved.size());
         QCOMPARE(StoreView::defaultValue(store, SqlKey), std::optional<int>(savedDefault));
         QCOMPARE(home.readText(fileName(savedDefault)), std::optional<QString>(QStringLiteral("typed")));
+    }
+
+    // Keys deleted by hand leave gaps: every editor after them is kept, with its own text.
+    void gapsKeepEveryEditorAndItsText()
+    {
+        TempHome home;
+        {
+            SettingsStore store;
+            StoreView::seedBar(store, SqlKey, Subkeys{{"00", "A"}, {"02", "C"}, {"03", ""}, {"05", "F"}}, 5);
+        }
+        for (int i : {0, 2, 3, 5})
+            home.writeRaw(fileName(i), QStringLiteral("file %1").arg(i).toUtf8());
+        {
+            EditorsWindow w;
+            w.start();
+            QCOMPARE(w.sql().captions(), (QStringList{"A", "C", "", "F"}));
+            QCOMPARE(w.sql().current(), 3);
+            QCOMPARE(w.MemoSql->text(), QStringLiteral("file 5"));
+            const QList<int> files{0, 2, 3, 5};
+            for (int position = 0; position < files.size(); ++position) {
+                w.sql().SpeedButtonClick(w.sql().button(position));
+                QCOMPARE(w.MemoSql->text(), QStringLiteral("file %1").arg(files.at(position)));
+            }
+            w.shutdown();
+        }
+        SettingsStore store;
+        QCOMPARE(StoreView::captions(store, SqlKey), (QStringList{"A", "C", "", "F"}));
+        QCOMPARE(StoreView::defaultValue(store, SqlKey), std::optional<int>(3));
+        QCOMPARE(fileTexts(home, 4), (QStringList{"file 0", "file 2", "file 3", "file 5"}));
     }
 
     void hundredAndFirstEditor()

@@ -48,6 +48,8 @@ private slots:
     void executeCommand();
     void ignoredWithoutProfile();
     void transactionThatCannotStartEscapes();
+    void typedCommitOrRollbackIsRefused_data();
+    void typedCommitOrRollbackIsRefused();
 };
 
 void TestRunner::init()
@@ -240,6 +242,31 @@ void TestRunner::executeCommand()
     F->ui.ActionExecute->trigger();
     QTEST(F->visibleTabs(), "tabs");
     QTEST(scriptRun, "scriptRun");
+}
+
+void TestRunner::typedCommitOrRollbackIsRefused_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("commit") << "commit;";
+    QTest::newRow("rollback work") << "ROLLBACK WORK;";
+    QTest::newRow("set transaction") << "set transaction read committed;";
+}
+
+void TestRunner::typedCommitOrRollbackIsRefused()
+{
+    QFETCH(QString, control);
+    F->ui.MemoSql->setText(QStringLiteral("insert into stock values (7, 7);\n") + control +
+                           QStringLiteral("\ninsert into stock values (8, 8);"));
+    F->runner().ExecSQL(F->ui.MemoSql->text());
+    QCOMPARE(F->visibleTabs(), (QStringList{"2 Commands", "1 Error"}));
+    const QString log = F->errorLog();
+    QVERIFY2(log.contains(QLatin1String("press the Commit or Rollback button")), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("fb::")), qPrintable(log));
+    // Nothing ended: both inserts wait in the open transaction, unseen by others.
+    QVERIFY(F->ui.BtnCommit->isEnabled());
+    QCOMPARE(F->seenHere(QStringLiteral("select count(*) from stock")), QStringList{"2"});
+    F->ui.ActionRollback->trigger();
+    QCOMPARE(F->seenHere(QStringLiteral("select count(*) from stock")), QStringList{"0"});
 }
 
 void TestRunner::ignoredWithoutProfile()

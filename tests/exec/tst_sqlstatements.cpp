@@ -24,6 +24,8 @@ private slots:
     void defineRefusesWhatDoesNotFit_data();
     void defineRefusesWhatDoesNotFit();
     void parameterLine();
+    void transactionControl_data();
+    void transactionControl();
 };
 
 void TestSqlStatements::split_data()
@@ -204,6 +206,34 @@ void TestSqlStatements::parameterLine()
     QCOMPARE(SqlStatements::parameterLine({}), QString());
     QCOMPARE(SqlStatements::parameterLine({{"ID", "5"}}), QStringLiteral("ID=5"));
     QCOMPARE(SqlStatements::parameterLine({{"ID", "5"}, {"N", "'a'"}}), QStringLiteral("ID=5 - N='a'"));
+}
+
+void TestSqlStatements::transactionControl_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("control");
+
+    QTest::newRow("commit") << "commit;" << true;
+    QTest::newRow("COMMIT WORK") << "COMMIT WORK" << true;
+    QTest::newRow("commit retain") << "  Commit Retain;" << true;
+    QTest::newRow("rollback") << "rollback" << true;
+    QTest::newRow("rollback work retain") << "ROLLBACK WORK RETAIN;" << true;
+    QTest::newRow("after comments") << "-- end it\n/* now */ commit;" << true;
+    QTest::newRow("set transaction") << "set transaction read committed;" << true;
+    QTest::newRow("rollback to savepoint") << "rollback to savepoint s1;" << false;
+    QTest::newRow("rollback work to") << "rollback work to s1;" << false;
+    QTest::newRow("a column named commit") << "select commit from t;" << false;
+    QTest::newRow("word inside a comment") << "/* commit */ insert into t values (1);" << false;
+    QTest::newRow("committed as a name") << "committed_rows;" << false;
+    QTest::newRow("set generator") << "set generator g to 1;" << false;
+    QTest::newRow("empty") << ";" << false;
+}
+
+void TestSqlStatements::transactionControl()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, control);
+    QCOMPARE(SqlStatements::isTransactionControl(statement), control);
 }
 
 QTEST_GUILESS_MAIN(TestSqlStatements)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QContextMenuEvent>
 #include <QTest>
 
 namespace {
@@ -289,11 +290,59 @@ private slots:
         QVERIFY(!dm().IBTransaction.isActive());
     }
 
+    // The table list's Open runs through the window's statement runner: a result tab with the rows.
+    void openFromTheTableListShowsTheRows()
+    {
+        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        clickTable(QStringLiteral("clientes"));
+        QAction* open = FWindow->catalog().pmTabelas()->actions().first();
+        QCOMPARE(open->text(), QStringLiteral("Open"));
+        open->trigger();
+        QTabWidget* pages = ui().PageControlConsultas;
+        QStringList visible;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                visible << pages->tabText(i);
+        QVERIFY2(visible.contains(QStringLiteral("Query1 (clientes)")), qPrintable(visible.join(", ")));
+        QVERIFY2(FPrompt->calls().isEmpty(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
+    }
+
+    void clearTableAsksFirst()
+    {
+        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        clickTable(QStringLiteral("clientes"));
+        FPrompt->expectYesNo(false);
+        FWindow->catalog().Limparosdadosdatabela1()->trigger();
+        QCOMPARE(FPrompt->pendingAnswers(), 0);
+        const ScriptedPrompt::Call asked = FPrompt->calls().last();
+        QVERIFY2(asked.text.contains(QStringLiteral("clientes")), qPrintable(asked.text));
+        QVERIFY2(asked.defaultNo, "Enter must not empty the table");
+        QVERIFY(!dm().IBTransaction.isActive());
+        fb::Transaction reader(dm().IBDatabase);
+        reader.start();
+        QCOMPARE(count(dm(), reader, QStringLiteral("select count(*) from clientes")), qint64(3));
+        reader.commit();
+    }
+
+    void alterValueOnlyOnTheGeneratorsGrid()
+    {
+        QTableView* generators = FWindow->catalog().grids().DBGridGenerators;
+        QTableView* procedures = FWindow->catalog().grids().DBGrid1;
+        QCOMPARE(generators->contextMenuPolicy(), Qt::CustomContextMenu);
+        QVERIFY(procedures->contextMenuPolicy() != Qt::CustomContextMenu);
+        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetStoredProcedures);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), procedures->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(procedures->viewport(), &event);
+        QVERIFY(!FWindow->metadata().pmGenerators()->isVisible());
+    }
+
     void clearTableThenRollbackKeepsTheRows()
     {
         ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
         clickTable(QStringLiteral("clientes"));
+        FPrompt->expectYesNo(true);
         FWindow->catalog().Limparosdadosdatabela1()->trigger();
+        QCOMPARE(FPrompt->pendingAnswers(), 0);
         QVERIFY(dm().IBTransaction.isActive());
         QCOMPARE(count(dm(), dm().IBTransaction, QStringLiteral("select count(*) from clientes")), qint64(0));
         QVERIFY(ui().ActionRollback->isEnabled());

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <exception>
 
 namespace fb {
 class Connection;
@@ -61,3 +62,26 @@ private:
     const FbTestEnv::Server var = FbTestEnv::server();                                                       \
     if (!var.isUsable())                                                                                     \
         QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") + var.problem));
+
+// Runs a test's body and turns an exception escaping it (a database refused the set-up, the shared
+// server restarted) into that test's failure: the other tests of the binary still run.
+// An empty text: the body ran; otherwise what escaped, already reported through QFAIL's log.
+template <typename Body>
+QString runGuarded(Body&& body, const char* file, int line)
+{
+    QString escaped;
+    try {
+        body();
+        return {};
+    } catch (const std::exception& e) {
+        escaped = QString::fromUtf8(e.what());
+    } catch (...) {
+        escaped = QStringLiteral("an unknown exception");
+    }
+    if (escaped.isEmpty())
+        escaped = QStringLiteral("an exception without a message");
+    QTest::qFail(qPrintable(QStringLiteral("Escaped the test: ") + escaped), file, line);
+    return escaped;
+}
+
+#define FB_GUARDED(...) runGuarded([&] { __VA_ARGS__; }, __FILE__, __LINE__)

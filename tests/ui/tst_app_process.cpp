@@ -1,9 +1,18 @@
 // The program as a process that dies or is told to end: a kill -9 shortly after typing keeps the
-// typed text; SIGTERM ends it without waiting on a box, even when nothing can be saved.
+// typed text; SIGTERM ends it without waiting on a box, even when nothing can be saved, and with
+// a query open on a server it saves first and closes the connection itself.
+#include "FbConnection.h"
+#include "FbTestEnv.h"
+#include "MemTable.h"
+#include "PasswordProtector.h"
+#include "Profiles.h"
+#include "SettingsStore.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -83,6 +92,82 @@ private slots:
         QFile f(file);
         QVERIFY2(f.open(QIODevice::ReadOnly), "the typed text never reached its file");
         QCOMPARE(QString::fromUtf8(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), kept);
+    }
+
+    // Logout with a query open on the server: the window saves, then closes its cursor,
+    // transaction and attachment on its own thread, and ends normally.
+    void terminateWithAnOpenCursorOnTheServerSavesFirst()
+    {
+        FB_REQUIRE_SERVER(server);
+        const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("terminate"));
+        QString problem = FB_GUARDED(fb::Connection::createDatabase(
+            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'").arg(server.databaseName(file), server.password)));
+        if (!problem.isEmpty())
+            return;
+        const auto drop = qScopeGuard([&] {
+            FB_GUARDED({
+                fb::Connection c;
+                c.attach(server.databaseName(file), server.params());
+                c.dropDatabase();
+            });
+        });
+        for (int run = 1; run <= 2; ++run) {
+            QTemporaryDir home;
+            QVERIFY(home.isValid());
+            {
+                SettingsStore store(home.filePath(QStringLiteral("config/tarnwick/settings.json")));
+                PasswordProtector protector(home.filePath(QStringLiteral("config/tarnwick/key")));
+                TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
+                Profiles::attachRules(profiles, {});
+                profiles.append();
+                profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Server"));
+                profiles.setValue(QStringLiteral("DbType"), QStringLiteral("R"));
+                profiles.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
+                profiles.setValue(QStringLiteral("DbServer"), server.host + QLatin1Char('/') + QString::number(server.port));
+                profiles.setValue(QStringLiteral("DbDatabase"), server.dataDir + QLatin1Char('/') + file);
+                profiles.setValue(QStringLiteral("DbUserName"), QStringLiteral("SYSDBA"));
+                profiles.setValue(QStringLiteral("DbPassword"), server.password);
+                profiles.setValue(QStringLiteral("DbCharacterSet"), QStringLiteral("UTF8"));
+                QVERIFY(profiles.post());
+                Profiles::save(store, protector, profiles);
+                SettingsHandle reg(store);
+                QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), true));
+                reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Server"));
+            }
+            // Far more rows than the first fetch: the cursor stays open.
+            const QString sql = QStringLiteral("select a.rdb$relation_id, b.rdb$relation_id, c.rdb$relation_id "
+                                               "from rdb$relations a, rdb$relations b, rdb$relations c");
+            const QString filter = QStringLiteral("RDB$REL%1").arg(run);
+            QProcessEnvironment environment = homeEnvironment(home);
+            environment.insert(QStringLiteral("TARNWICK_TEST_SQL"), sql);
+            environment.insert(QStringLiteral("TARNWICK_TEST_FILTER"), filter);
+            QProcess app;
+            app.setProcessEnvironment(environment);
+            app.start(QStringLiteral(TARNWICK_TERMINATE_APP), {});
+            QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
+            QByteArray seen;
+            const bool ready = waitForOutput(app, seen, "ready:", 120000);
+            if (!ready)
+                app.kill();
+            QVERIFY2(ready, seen.constData());
+            QVERIFY2(seen.contains("Query1"), seen.constData()); // the query's result window is open
+            app.terminate();
+            const bool ended = app.waitForFinished(60000);
+            seen += app.readAllStandardOutput() + app.readAllStandardError();
+            if (!ended)
+                app.kill();
+            QVERIFY2(ended, ("still running 60 s after SIGTERM\n" + seen).constData());
+            QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, seen.constData());
+
+            SettingsStore store(home.filePath(QStringLiteral("config/tarnwick/settings.json")));
+            SettingsHandle reg(store);
+            QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false));
+            QCOMPARE(reg.readString(QStringLiteral("Filter")), filter);
+            QCOMPARE(reg.readString(QStringLiteral("DefaultDB")), QStringLiteral("Server"));
+            QFile text(home.filePath(QStringLiteral("data/tarnwick/TarnwickSelect000.txt")));
+            QVERIFY2(text.open(QIODevice::ReadOnly), "the editor's text was not saved");
+            QCOMPARE(QString::fromUtf8(text.readAll()), sql);
+        }
     }
 
     void terminateWithNothingSavableEndsAtOnce()

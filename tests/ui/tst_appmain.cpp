@@ -1,5 +1,14 @@
 // The main window's life against a real settings file in a temporary XDG folder.
+#include "CatalogController.h"
 #include "CommandLine.h"
+#include "EditorKeys.h"
+#include "ExecController.h"
+#include "HookCheck.h"
+#include "MetadataController.h"
+#include "ProfilesController.h"
+#include "ResultWindows.h"
+#include "ScriptRunner.h"
+#include "StatementRunner.h"
 #include "MainWindowValues.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
@@ -67,6 +76,58 @@ private slots:
         const QString data = FDir.filePath(QStringLiteral("data/tarnwick"));
         QFile::remove(data);
         QDir(data).removeRecursively();
+    }
+
+    // Every hook the subsystems offer is filled by the real window: an empty one would be a
+    // command that silently does nothing.
+    void realWindowFillsEveryHook()
+    {
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        const QList<std::pair<const char*, QList<int>>> found{
+            {"ConnectionHooks", HookCheck::emptyMembers(w.profiles().hooks())},
+            {"CatalogHooks", HookCheck::emptyMembers(w.catalog().hooks())},
+            {"MetadataHooks", HookCheck::emptyMembers(w.metadata().hooks())},
+            {"RunnerHooks", HookCheck::emptyMembers(w.exec().runner().hooks())},
+            {"ScriptRunnerHooks", HookCheck::emptyMembers(w.exec().script().hooks())},
+            {"EditorsHooks", HookCheck::emptyMembers(w.editors().hooks())},
+            {"EditorKeysHooks", HookCheck::emptyMembers(w.editors().keyHandler().hooks())},
+            {"TfrmSelect::Hooks", HookCheck::emptyMembers(w.exec().results().windowHooks())},
+        };
+        for (const auto& [name, empty] : found) {
+            QStringList positions;
+            for (int p : empty)
+                positions << QString::number(p);
+            QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("%1: members %2 are empty").arg(QLatin1String(name),
+                                                                                             positions.join(", "))));
+        }
+        // The check itself finds an empty hook.
+        RunnerHooks partial = w.exec().runner().hooks();
+        partial.executeScript = nullptr;
+        QCOMPARE(HookCheck::emptyMembers(partial), QList<int>{2});
+    }
+
+    void sqlEditorMenuOffersExecute()
+    {
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.ui().ActionExecute->text(), QStringLiteral("Execute"));
+        QCOMPARE(w.ui().ActionExecute->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(w.ui().ActionExecute->iconText(), QStringLiteral("Execute ( Ctrl + E )"));
+        QList<QAction*> offered;
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = true;
+                offered = popup->actions();
+                popup->close();
+            }
+        });
+        emit w.ui().MemoSql->customContextMenuRequested(QPoint(10, 10));
+        QVERIFY(shown);
+        QVERIFY(offered.contains(w.ui().ActionExecute));
     }
 
     void splashStepsAsideForTheManager()

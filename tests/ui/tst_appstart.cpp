@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QMenu>
 #include <QTest>
 
@@ -161,39 +162,69 @@ private slots:
         }
     }
 
-    // "Save" in the manager opened with nothing connected: the blank new profile it showed
-    // is not stored, however often this is done.
-    void saveWithNothingConnectedStoresNoBlankProfile()
+    // The manager opened from the toolbar adds no profile; Save of a profile without a database
+    // says what is missing and keeps the manager open.
+    void managerAddsNothingAndSaveWithoutDatabaseSaysWhy()
     {
         storeProfiles(QString());
         ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
         QVERIFY(!w.dm().isConnected());
-        for (int i = 0; i < 2; ++i) {
-            QString shownName;
-            prompt.expectModal([&](QDialog& d) {
-                auto& manager = dynamic_cast<TfrmDatabases&>(d);
-                shownName = manager.EditName->text();
-                manager.BtnConnect->click();
-                return d.result();
-            });
-            w.ui().ActionDataBase->trigger();
-            QCOMPARE(shownName, QStringLiteral("Untiteled"));
-            QCOMPARE(w.dm().cdsDatabases.recordCount(), 3); // shown, as the manager left it
-            QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("Untiteled"));
-            QVERIFY(!w.dm().isConnected());
-            QCOMPARE(storedNames(), (QStringList{"Alpha", "Stored"}));
-        }
-        QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
-        // A new profile given a name but no database is not stored either.
+        int shownCount = -1;
+        bool stayedOpen = false;
         prompt.expectModal([&](QDialog& d) {
             auto& manager = dynamic_cast<TfrmDatabases&>(d);
+            shownCount = manager.DBGrid1->model()->rowCount();
+            manager.BtnNew->click();
+            manager.EditName->selectAll();
             QTest::keyClicks(manager.EditName, QStringLiteral("Named"));
             manager.BtnConnect->click();
+            stayedOpen = d.result() != QDialog::Accepted;
+            manager.BtnCancel->click();
             return d.result();
         });
         w.ui().ActionDataBase->trigger();
+        QCOMPARE(shownCount, 2);
+        QVERIFY(stayedOpen);
+        QStringList warnings;
+        for (const ScriptedPrompt::Call& c : prompt.calls())
+            if (c.kind == ScriptedPrompt::Kind::Warning)
+                warnings << c.text;
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("\"Named\" has no database")), qPrintable(warnings.first()));
+        QVERIFY(!w.dm().isConnected());
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
+        QCOMPARE(w.dm().cdsDatabases.recordCount(), 2);
         QCOMPARE(storedNames(), (QStringList{"Alpha", "Stored"}));
+    }
+
+    // Start-up with profiles of an older store (plain passwords): their rewrite keeps the
+    // remembered profile, which is the one connected and remembered again at close.
+    void olderStoreKeepsTheRememberedProfile()
+    {
+        storeProfiles(QStringLiteral("Alpha"));
+        {
+            SettingsHandle reg(*FStore);
+            for (const char* key : {"00", "01"}) {
+                const QString path = QStringLiteral("\\Software\\Tarnwick\\Databases\\") + QLatin1String(key);
+                QVERIFY(reg.openKey(path, false));
+                QString record = reg.readString(QStringLiteral("DB"));
+                record.replace(261, 20, Profiles::FixSize(QStringLiteral("plain-") + QLatin1String(key), 20));
+                reg.writeString(QStringLiteral("DB"), record);
+                reg.closeKey();
+            }
+        }
+        ScriptedPrompt prompt;
+        {
+            TAppMain w(*FStore, prompt, QString());
+            QVERIFY(w.dm().isConnected());
+            QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("Alpha"));
+            QCOMPARE(w.dm().IBDatabase.databaseName(), FDbA);
+            w.close();
+        }
+        SettingsHandle reg(*FStore);
+        QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false));
+        QCOMPARE(reg.readString(QStringLiteral("DefaultDB")), QStringLiteral("Alpha"));
     }
 
     // A password found in clear in a current record is protected at start, not at a later save.
@@ -248,7 +279,7 @@ private slots:
                 return d.result();
             });
             w.ui().ActionDataBase->trigger();
-            QCOMPARE(w.dm().cdsDatabases.recordCount(), 5); // with the blank one shown at first
+            QCOMPARE(w.dm().cdsDatabases.recordCount(), 4); // opening the manager adds none
         }
         QStringList errors;
         for (const ScriptedPrompt::Call& c : prompt.calls())
@@ -258,9 +289,10 @@ private slots:
         QCOMPARE(storedNames(), (QStringList{"P0", "P1", "P2", "P3"}));
     }
 
-    // A profile whose catalog cannot be read (a table name its character set cannot carry)
-    // leaves the first profile shown, unconnected: F5 has nothing to attach under that name.
-    void f5AfterFailedCatalogReadAttachesNothing()
+    // A profile whose catalog cannot be read (a table name its character set cannot carry):
+    // the window says so, naming the profile, and ends disconnected; the profile is not
+    // remembered, so the next start does not repeat it.
+    void failedCatalogReadEndsDisconnectedAndSaysWhy()
     {
         const QString db = FEnv.createDatabase(QStringLiteral("broken.fdb"));
         {
@@ -268,20 +300,80 @@ private slots:
             c.attach(db, FbTestEnv::params());
             FbTestEnv::run(c, {QStringLiteral("CREATE TABLE \"ЦЕНЫ\" (ID INTEGER)")});
         }
-        storeProfiles(QString(),
+        storeProfiles(QStringLiteral("Broken"),
                       {{QStringLiteral("First"), FDbA}, {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
         ScriptedPrompt prompt;
+        {
+            TAppMain w(*FStore, prompt, QString());
+            QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
+            const ScriptedPrompt::Call shown = prompt.calls().first();
+            QVERIFY2(shown.text.contains(QStringLiteral("\"Broken\"")), qPrintable(shown.text));
+            QVERIFY2(shown.details.contains(QStringLiteral("transliterate")), qPrintable(shown.details));
+            QVERIFY(!w.dm().isConnected());
+            QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
+            QVERIFY2(!w.windowTitle().contains(QLatin1Char('[')), qPrintable(w.windowTitle()));
+            QVERIFY(!w.ui().ActionUpdate->isEnabled());
+            QVERIFY(!w.ui().BtnExecute->isEnabled());
+            QCOMPARE(w.ui().ListTables->count(), 0);
+            w.catalog().ActionUpdateExecute(); // the command itself, as F5 runs it
+            QVERIFY(!w.dm().isConnected());
+            w.close();
+        }
+        SettingsHandle reg(*FStore);
+        QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false));
+        QVERIFY(reg.readString(QStringLiteral("DefaultDB")) != QStringLiteral("Broken"));
+    }
+
+    // A profile name with "&" is shown as it is and chosen like any other.
+    void ampersandInAProfileName()
+    {
+        storeProfiles(QString(), {{QStringLiteral("R&D"), FDbA}, {QStringLiteral("Stored"), FDbB}});
+        ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
-        QAction* broken = w.ui().PopupDB->actions().last();
-        QCOMPARE(broken->text(), QStringLiteral("Broken"));
-        broken->trigger();
+        QAction* item = nullptr;
+        for (QAction* a : w.ui().PopupDB->actions())
+            if (a->data().toString() == QStringLiteral("R&D"))
+                item = a;
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("R&&D")); // shown as one "&", no shortcut
+        item->trigger();
         QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
-        QVERIFY(!w.dm().isConnected());
-        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("First"));
-        QVERIFY(!w.ui().ActionUpdate->isEnabled());
-        w.catalog().ActionUpdateExecute(); // the command itself, as F5 runs it
-        QVERIFY(!w.dm().isConnected());
-        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("First"));
+        QVERIFY(w.dm().isConnected());
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("R&D"));
+        QCOMPARE(w.dm().IBDatabase.databaseName(), FDbA);
+    }
+
+    // A start-up argument longer than a profile holds is refused, not cut to another file;
+    // one longer than the older 100 characters is kept whole.
+    void longDatabasePaths()
+    {
+        storeProfiles(QStringLiteral("Stored"));
+        const QString deep = FEnv.path(QString(60, QLatin1Char('d')) + QLatin1Char('/') + QString(60, QLatin1Char('e')));
+        QVERIFY(QDir().mkpath(deep));
+        const QString longDb = deep + QStringLiteral("/long.fdb");
+        QVERIFY(longDb.size() > 132);
+        QVERIFY(QFile::copy(FDbA, longDb));
+        {
+            ScriptedPrompt prompt;
+            QString shownDatabase;
+            prompt.expectModal([&](QDialog& d) {
+                shownDatabase = dynamic_cast<TfrmDatabases&>(d).EditDatabase->text();
+                d.done(QDialog::Accepted);
+                return d.result();
+            });
+            TAppMain w(*FStore, prompt, longDb);
+            QCOMPARE(shownDatabase, longDb);
+            QVERIFY2(w.dm().isConnected(), qPrintable(prompt.describe(prompt.calls())));
+            QCOMPARE(w.dm().IBDatabase.databaseName(), longDb);
+        }
+        const QString tooLong = QLatin1Char('/') + QString(Profiles::MaxDatabaseLength, QLatin1Char('x')) +
+                                QStringLiteral(".fdb");
+        ScriptedPrompt prompt;
+        TAppMain w(*FStore, prompt, tooLong);
+        QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
+        QVERIFY2(prompt.calls().first().text.contains(QStringLiteral("characters long")),
+                 qPrintable(prompt.calls().first().text));
+        QVERIFY(!w.dm().cdsDatabases.locate(QStringLiteral("DbDatabase"), tooLong.left(Profiles::MaxDatabaseLength)));
     }
 
     // The remembered table cannot be read at start (an index name the connection's character

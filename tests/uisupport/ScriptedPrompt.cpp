@@ -125,6 +125,12 @@ bool ScriptedPrompt::askYesNo(const QString& text)
     return answer && answer->yes;
 }
 
+bool ScriptedPrompt::askYesNoDefaultNo(const QString& text)
+{
+    const auto answer = take({.kind = Kind::YesNo, .text = text, .defaultNo = true});
+    return answer && answer->yes;
+}
+
 Prompt::Answer ScriptedPrompt::askYesNoCancel(const QString& text)
 {
     const auto answer = take({.kind = Kind::YesNoCancel, .text = text});

@@ -41,6 +41,7 @@ public:
         bool expected = true;
         QStringList available{};
         QStringList chosen{};
+        bool defaultNo = false; // a yes/no question whose default button is No
     };
 
     void expectYesNo(bool yes);
@@ -61,6 +62,7 @@ public:
     static QString kindName(Kind kind);
 
     bool askYesNo(const QString& text) override;
+    bool askYesNoDefaultNo(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
     void information(const QString& text) override;
     void warning(const QString& text, const QString& details = {}) override;

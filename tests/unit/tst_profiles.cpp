@@ -211,17 +211,21 @@ private slots:
         }
     }
 
-    void gapEndsTheListAndSaveDropsWhatFollows()
+    void gapKeepsTheProfilesAfterIt()
     {
         storeProfile(0, record291(QStringLiteral("A"), QStringLiteral("/a.fdb")));
         storeProfile(1, record291(QStringLiteral("B"), QStringLiteral("/b.fdb")));
         storeProfile(3, record291(QStringLiteral("D"), QStringLiteral("/d.fdb")));
         storeProfile(4, QString()); // no name: dropped, not fatal
+        storeProfile(12, record291(QStringLiteral("M"), QStringLiteral("/m.fdb")));
         QVERIFY(!Profiles::load(*FStore, *FProtector, *FTable));
-        QCOMPARE(names(), QStringLiteral("A,B"));
-        QVERIFY(FTable->asString(QStringLiteral("id")) == QStringLiteral("1"));
+        QCOMPARE(names(), QStringLiteral("A,B,D,M"));
+        QVERIFY(FTable->locate(QStringLiteral("DbName"), QStringLiteral("M")));
+        QCOMPARE(FTable->asString(QStringLiteral("DbDatabase")), QStringLiteral("/m.fdb"));
         Profiles::save(*FStore, *FProtector, *FTable);
-        QCOMPARE(storedKeys(), (QStringList{QStringLiteral("00"), QStringLiteral("01")}));
+        QCOMPARE(storedKeys(), (QStringList{"00", "01", "02", "03"}));
+        QVERIFY(!Profiles::load(*FStore, *FProtector, *FTable));
+        QCOMPARE(names(), QStringLiteral("A,B,D,M"));
     }
 
     void emptyRecordIsDroppedAndLoadingGoesOn()

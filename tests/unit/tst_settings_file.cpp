@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -244,7 +245,7 @@ private slots:
 
         QTest::newRow("link to an endless device") << "link to /dev/zero" << "not a regular file";
         QTest::newRow("folder") << "folder" << "not a regular file";
-        QTest::newRow("larger than a settings file gets") << "huge" << "larger than 16 MB";
+        QTest::newRow("larger than a settings file gets") << "huge" << "larger than 64 MB";
     }
 
     void fileThatCannotBeReadIsLeftAlone()
@@ -259,7 +260,7 @@ private slots:
         } else {
             QFile huge(settingsFile());
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.resize(17 * 1024 * 1024)); // sparse: costs no disk
+            QVERIFY(huge.resize(SettingsStore::maxFileSize() + 1024 * 1024)); // sparse: costs no disk
         }
         const QFileInfo before(settingsFile());
 
@@ -391,6 +392,42 @@ private slots:
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
         writeValue(store, QStringLiteral("Filter"), QStringLiteral("new"));
         QCOMPARE(readValue(QStringLiteral("Filter")), QStringLiteral("new"));
+    }
+
+    // What is written must be what the next start reads: a tree over the limit is not written.
+    void treeTooLargeToReadIsNotWritten()
+    {
+        SettingsStore store;
+        writeValue(store, QStringLiteral("Filter"), QStringLiteral("old"));
+        const QByteArray old = fileBytes(settingsFile());
+        const qint64 limit = SettingsStore::maxFileSize();
+        {
+            SettingsHandle h(store);
+            QVERIFY(h.openKey(TarnwickKey + QStringLiteral("\\Script"), true));
+            // Many values, each small: the size is the sum, not one value.
+            const QString line(1000, u'x');
+            for (int i = 0; i < int(limit / 1000) + 1; ++i)
+                h.writeString(QStringLiteral("Line%1").arg(i), line);
+            try {
+                h.flush();
+                QFAIL("a tree over the limit was written");
+            } catch (const SettingsError& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("\\Software\\Tarnwick\\Script")) &&
+                             e.message().contains(QString::number(limit / (1024 * 1024))),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(fileBytes(settingsFile()), old);
+        QCOMPARE(readValue(QStringLiteral("Filter")), QStringLiteral("old"));
+        // Just under the limit is written and read back.
+        {
+            SettingsHandle h(store);
+            QVERIFY(h.openKey(TarnwickKey, false));
+            h.writeString(QStringLiteral("Filter"), QString(int(limit) - 4096, u'y'));
+            h.flush();
+        }
+        QVERIFY(QFileInfo(settingsFile()).size() <= limit);
+        QCOMPARE(readValue(QStringLiteral("Filter")).size(), int(limit) - 4096);
     }
 
     // Another copy of the program holds the lock: this one reads the file but must not save.

@@ -313,20 +313,20 @@ private slots:
 
     void numberedSubkeyScan_data()
     {
-        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("present"); // in the order written
         QTest::addColumn<QStringList>("found");
 
         QTest::newRow("none") << QStringList() << QStringList();
         QTest::newRow("contiguous") << QStringList{"00", "01", "02"} << QStringList{"00", "01", "02"};
-        QTest::newRow("gap stops the scan") << QStringList{"00", "01", "03"} << QStringList{"00", "01"};
-        QTest::newRow("no 00") << QStringList{"01", "02"} << QStringList();
-        QTest::newRow("past ten") << QStringList{"00", "01", "02", "03", "04", "05",
-                                                 "06", "07", "08", "09", "10"}
-                                  << QStringList{"00", "01", "02", "03", "04", "05",
-                                                 "06", "07", "08", "09", "10"};
+        QTest::newRow("a gap is passed over") << QStringList{"00", "01", "03"} << QStringList{"00", "01", "03"};
+        QTest::newRow("no 00") << QStringList{"01", "02"} << QStringList{"01", "02"};
+        QTest::newRow("by number, not as written") << QStringList{"10", "02", "00", "9"}
+                                                   << QStringList{"00", "02", "9", "10"};
+        QTest::newRow("other names are not numbered") << QStringList{"00", "Default", "0a", "-1", "01"}
+                                                      << QStringList{"00", "01"};
     }
 
-    // How the program lists its stored databases: "00", "01", ... until the first missing one.
+    // How the program lists its stored databases and editors: every numbered key, in order.
     void numberedSubkeyScan()
     {
         QFETCH(QStringList, present);
@@ -339,14 +339,7 @@ private slots:
         }
         SettingsHandle h(store);
         QVERIFY(h.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases"), true));
-        QStringList scanned;
-        for (int i = 0;; ++i) {
-            const QString name = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (!h.keyExists(name))
-                break;
-            scanned << name;
-        }
-        QCOMPARE(scanned, found);
+        QCOMPARE(h.numberedSubKeyNames(), found);
     }
 
     void valuesPersistAcrossHandlesOfOneStore()
