@@ -5,6 +5,7 @@
 #include "FbError.h"
 #include "Prompt.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
@@ -26,6 +27,9 @@ extern "C" void onTerminateSignal(int)
 
 TarnwickApplication::TarnwickApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The desktop matches the windows to the menu entry, and its icon, by this name.
+    setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/org.tarnwick.Tarnwick.svg")));
     installSignalHandlers();
 }
 

@@ -1,6 +1,10 @@
 #include "CliOutput.h"
 
+#include "CliError.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -13,7 +17,14 @@ namespace CliOutput {
 
 void writeOut(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    // Flushed at once, so a full disk or a closed pipe is reported, not lost at exit.
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        const int error = errno;
+        std::clearerr(stdout);
+        throw CliError(QStringLiteral("Cannot write to standard output: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 void error(const QString& message)

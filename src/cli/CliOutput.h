@@ -6,6 +6,7 @@
 // Standard output for results, standard error for messages and progress.
 namespace CliOutput {
 
+// Throws CliError (exit status 1) when standard output takes not every byte.
 void writeOut(const QByteArray& bytes);
 // "tarnwick-cli: message" and a line break.
 void error(const QString& message);

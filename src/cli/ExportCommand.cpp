@@ -15,7 +15,6 @@
 #include "XlsxExport.h"
 
 #include <QFile>
-#include <unistd.h>
 
 namespace {
 
@@ -87,10 +86,8 @@ ExportResult exportSql(fb::Connection& connection, fb::Transaction& transaction,
     StatementRows rows(statement);
     RowBatches batches(rows);
     const QString table = scriptTableName(sql);
-    PendingFile pending(path); // the target is replaced only by a complete file
-    QFile file(pending.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
+    PendingFile pending(path); // a file is replaced only by a complete one
+    QFile& file = pending.sequential();
     qint64 written = 0;
     while (!batches.atEnd()) {
         batches.startBatch(SqlBatchRows);
@@ -102,10 +99,6 @@ ExportResult exportSql(fb::Connection& connection, fb::Transaction& transaction,
             return ExportResult::Cancelled;
     }
     statement.close();
-    // On disk before the rename, so a crash leaves the old file or the whole new one.
-    if (!file.flush() || ::fsync(file.handle()) != 0)
-        throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
-    file.close();
     pending.commit();
     return ExportResult::Written;
 }

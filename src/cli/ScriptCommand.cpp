@@ -14,19 +14,30 @@
 
 namespace {
 
+// How messages name the script: "-" is standard input, as for isql.
+QString scriptName(const QString& path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path;
+}
+
 // UTF-8, or UTF-16/UTF-32 when the file starts with their byte-order mark.
 QString readScript(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), ExitCode::Usage);
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const QString name = scriptName(path);
+    if (!opened)
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()), ExitCode::Usage);
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()), ExitCode::Usage);
     const QStringConverter::Encoding encoding =
         QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        throw CliError(QStringLiteral("%1 is not UTF-8 text.").arg(path), ExitCode::Usage);
+        throw CliError(QStringLiteral("%1 is not UTF-8 text.").arg(name), ExitCode::Usage);
     return text;
 }
 
@@ -63,7 +74,7 @@ int runScript(const CliArguments& arguments, const ConnectTarget& target)
         const bool pending = work.isActive();
         rollBackQuietly(work);
         CliOutput::error(
-            QStringLiteral("%1:%2: %3").arg(arguments.scriptFile).arg(e.line()).arg(e.message()));
+            QStringLiteral("%1:%2: %3").arg(scriptName(arguments.scriptFile)).arg(e.line()).arg(e.message()));
         if (pending)
             CliOutput::note(QStringLiteral("The work not yet committed was rolled back."));
         return CliInterrupt::requested() ? ExitCode::Interrupted : ExitCode::Failed;

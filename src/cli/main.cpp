@@ -16,10 +16,15 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
     switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::Help:
-        CliOutput::writeOut(helpText().toUtf8());
-        return ExitCode::Ok;
     case ParsedCommandLine::Outcome::Version:
-        CliOutput::writeOut(QByteArrayLiteral("tarnwick-cli " TARNWICK_VERSION "\n"));
+        try {
+            CliOutput::writeOut(parsed.outcome == ParsedCommandLine::Outcome::Help
+                                    ? helpText().toUtf8()
+                                    : QByteArrayLiteral("tarnwick-cli " TARNWICK_VERSION "\n"));
+        } catch (const CliError& e) {
+            CliOutput::error(e.message());
+            return e.exitCode();
+        }
         return ExitCode::Ok;
     case ParsedCommandLine::Outcome::Error:
         CliOutput::error(parsed.error);

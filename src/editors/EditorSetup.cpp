@@ -4,7 +4,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontInfo>
+
+#include <algorithm>
 
 namespace EditorSetup {
 
@@ -67,6 +70,13 @@ void apply(QsciScintilla& editor, Strings strings)
     editor.setMarginLineNumbers(0, true);
     editor.setMarginWidth(0, GutterWidth);
     editor.setMarginsFont(font);
+    // Wider than the usual 40 pixels only when the numbers need it (a long generated script).
+    QObject::connect(&editor, &QsciScintilla::linesChanged, &editor, [&editor, font] {
+        const QString widest(QString::number(editor.lines()).size(), QLatin1Char('9'));
+        const int width = std::max(GutterWidth, QFontMetrics(font).horizontalAdvance(widest) + GutterPadding);
+        if (editor.marginWidth(0) != width)
+            editor.setMarginWidth(0, width);
+    });
     for (int margin = 1; margin < 3; ++margin)
         editor.setMarginWidth(margin, 0);
 

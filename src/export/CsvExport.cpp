@@ -7,9 +7,6 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <langinfo.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,12 +19,8 @@ class CsvOut
 {
 public:
     CsvOut(QFile& file, const QString& path)
-        : FFile(file), FPath(path), FEncode(localeEncoder())
+        : FFile(file), FPath(path), FEncode(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
     {
-        // Digits, signs and the separators may be copied as they are only where the locale's
-        // encoding writes them as ASCII does (all the usual ones).
-        const QString ascii = QStringLiteral("0123456789+-.:|\"\r\n eEinfaTRUEFALS");
-        FAsciiDigits = FEncode.encode(ascii) == ascii.toLatin1() && !FEncode.hasError();
         FBuffer.resize(FlushBytes + 4096);
     }
 
@@ -59,18 +52,21 @@ public:
     {
         if (value.isNull())
             return;
-        if (FAsciiDigits) {
-            char* at = room(ExportValues::AsciiTextRoom);
-            if (char* end = ExportValues::writeAsciiText(value, at)) {
-                FUsed = end - FBuffer.data();
-                return;
-            }
+        // Numbers, dates and times are ASCII, which UTF-8 writes as it is.
+        char* at = room(ExportValues::AsciiTextRoom);
+        if (char* end = ExportValues::writeAsciiText(value, at)) {
+            FUsed = end - FBuffer.data();
+            return;
         }
         text(value.toString());
     }
 
     void flush()
     {
+        // A text with a lone surrogate (a broken character) would be written changed.
+        if (FEncode.hasError())
+            throw ExportError(PendingFile::cannotWrite(
+                FPath, QStringLiteral("a text holds a broken character, which UTF-8 cannot carry")));
         if (FUsed > 0 && FFile.write(FBuffer.constData(), FUsed) != FUsed)
             throw ExportError(PendingFile::cannotWrite(FPath, FFile.errorString()));
         FUsed = 0;
@@ -94,13 +90,8 @@ private:
     }
     void ascii(const char* bytes, qsizetype n)
     {
-        if (!FAsciiDigits) {
-            encode(QLatin1StringView(bytes, n));
-            return;
-        }
         FUsed = std::copy_n(bytes, n, room(n)) - FBuffer.data();
     }
-    void encode(QLatin1StringView text) { encode(QString(text)); }
     void encode(QStringView text)
     {
         char* at = room(FEncode.requiredSpace(text.size()));
@@ -110,7 +101,6 @@ private:
     QFile& FFile;
     const QString& FPath;
     QStringEncoder FEncode;
-    bool FAsciiDigits = false;
     QByteArray FBuffer;
     qsizetype FUsed = 0;
 };
@@ -145,26 +135,11 @@ QList<int> csvColumnsByName(const QList<fb::ColumnInfo>& columns, const QStringL
     return indexes;
 }
 
-QStringEncoder localeEncoder()
-{
-    const QByteArray codeset(nl_langinfo(CODESET));
-    // The C locale names ASCII, which holds nothing else; UTF-8 keeps every character.
-    // Stateless: every piece is whole, so nothing is held back between the pieces of a line.
-    const auto flags = QStringConverter::Flag::Stateless;
-    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "US-ASCII" || codeset == "ASCII")
-        return QStringEncoder(QStringConverter::Utf8, flags);
-    QStringEncoder encoder(codeset.constData(), flags);
-    return encoder.isValid() ? std::move(encoder) : QStringEncoder(QStringConverter::Utf8, flags);
-}
-
 ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& path, const ExportProgress& progress)
 {
     std::sort(columns.begin(), columns.end());
     PendingFile pending(path);
-    QFile file(pending.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw ExportError(PendingFile::cannotWrite(path, file.errorString()));
-    CsvOut out(file, path);
+    CsvOut out(pending.sequential(), path);
 
     const QStringList labels = source.labels();
     for (int i = 0; i < columns.size(); ++i) {
@@ -188,9 +163,6 @@ ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& pat
             return ExportResult::Cancelled;
     }
     out.flush();
-    if (::fsync(file.handle()) != 0)
-        throw ExportError(PendingFile::cannotWrite(path, qt_error_string(errno)));
-    file.close();
     pending.commit();
     if (progress)
         progress(rows);

@@ -7,18 +7,15 @@
 #include <QString>
 #include <QStringList>
 
-class QStringEncoder;
 class RowSource;
 
 // Writes the chosen columns (indexes into the source, written in the source's column order)
-// as "|"-separated lines ended by CR LF, header first, in the locale's encoding without a
-// byte-order mark. Rows are written as they come; the file appears complete or not at all.
+// as "|"-separated lines ended by CR LF, header first, in UTF-8 whatever the locale, without a
+// byte-order mark; a text UTF-8 cannot carry unchanged (a lone surrogate) fails the export.
+// Rows are written as they come; the file appears complete or not at all.
 // Throws ExportError (and whatever the source throws); Cancelled when progress said stop.
 ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& path,
                        const ExportProgress& progress = {});
-
-// The locale's text encoding; UTF-8 where the locale names only ASCII.
-QStringEncoder localeEncoder();
 
 // The columns a CSV export offers (ExportValues::offeredForCsv), as indexes in source order.
 QList<int> csvOfferedColumns(const QList<fb::ColumnInfo>& columns);

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -49,6 +50,39 @@ SheetCell numberCell(const fb::Value& value)
     cell.type = SheetCell::Type::Number;
     cell.number = sheetNumber(value);
     return cell;
+}
+
+// What a reader gets of a number the .xlsx writer wrote with 16 significant digits
+// ("%.16G"); infinite where those digits pass the largest double.
+double readBackFromSixteenDigits(double number)
+{
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 16);
+    double back = 0;
+    const auto read = std::from_chars(text, written.ptr, back);
+    if (read.ec == std::errc::result_out_of_range) // the value is left as it was
+        return std::abs(number) < 1 ? 0.0 : std::copysign(HUGE_VAL, number);
+    return back;
+}
+
+// A double those digits do not give back (about a quarter of them, and the largest ones,
+// which would become infinite) goes in as its exact text. Integers up to 2^53 have 16
+// digits at most.
+bool keptBySixteenDigits(double number)
+{
+    return std::bit_cast<quint64>(readBackFromSixteenDigits(number)) == std::bit_cast<quint64>(number);
+}
+
+// Readers show a date and time to the millisecond, rounding the fraction of the day as the
+// file holds it. A time of day that rounds up to 24:00, or the last day spreadsheets count
+// rounding up into the next, is no date cell.
+bool roundsPastSheetDays(const fb::Value& value, double day)
+{
+    const double written = readBackFromSixteenDigits(day);
+    const double milliseconds = (written - std::floor(written)) * 86400000.0;
+    if (milliseconds < 86399999.5 - 1e-6) // a half is taken as rounding up, whatever the reader does
+        return false;
+    return value.kind() == fb::ValueKind::Time || value.toDate() == QDate(9999, 12, 31);
 }
 
 char* writeDigits(char* out, unsigned value, int width)
@@ -294,21 +328,25 @@ SheetCell xlsxCell(const fb::Value& value)
     case fb::ValueKind::SmallInt:
     case fb::ValueKind::Integer:
     case fb::ValueKind::BigInt:
+        return numberCell(value);
     case fb::ValueKind::Numeric:
     case fb::ValueKind::Float:
     case fb::ValueKind::Double:
-        return numberCell(value);
+        cell = numberCell(value);
+        if (cell.type == SheetCell::Type::Number && !keptBySixteenDigits(cell.number))
+            return textCell(value);
+        return cell;
     case fb::ValueKind::Date:
     case fb::ValueKind::Timestamp:
         if (!inSheetYears(value))
             return textCell(value);
         cell.type = value.kind() == fb::ValueKind::Date ? SheetCell::Type::Date : SheetCell::Type::DateTime;
         cell.number = sheetDay(value);
-        return cell;
+        return roundsPastSheetDays(value, cell.number) ? textCell(value) : cell;
     case fb::ValueKind::Time:
         cell.type = SheetCell::Type::Time;
         cell.number = sheetDay(value);
-        return cell;
+        return roundsPastSheetDays(value, cell.number) ? textCell(value) : cell;
     case fb::ValueKind::Boolean:
         cell.type = SheetCell::Type::Boolean;
         cell.flag = value.toBool();

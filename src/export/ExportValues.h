@@ -45,7 +45,9 @@ struct SheetCell
 };
 
 // The .xlsx cell: numbers as numbers, dates and times as date cells (years 1900 to 9999),
-// booleans as booleans, text (and text BLOBs) as text; binary BLOBs and null empty.
+// booleans as booleans, text (and text BLOBs) as text; binary BLOBs and null empty. A number
+// the file's 16 significant digits do not give back, and a time that readers' rounding to the
+// millisecond carries to 24:00 or past 9999-12-31, is its exact text instead.
 SheetCell xlsxCell(const fb::Value& value);
 // The .ods cell: integers and exact numerics of up to four decimals and floats as numbers,
 // every other value (dates and times too) as its display text; binary BLOBs and null empty.

@@ -333,6 +333,15 @@ void appendAsciiTextCell(QByteArray& out, const char* begin, const char* end)
     out += "</text:p></table:table-cell>";
 }
 
+// The opening of sheet "Planilha<number>" with its columns, whose widths are styles co1, co2, ...
+QByteArray sheetStart(int number, int columns)
+{
+    QByteArray out = "<table:table table:name=\"Planilha" + QByteArray::number(number) + "\">\n";
+    for (int c = 0; c < columns; ++c)
+        out += "<table:table-column table:style-name=\"co" + QByteArray::number(c + 1) + "\"/>\n";
+    return out;
+}
+
 } // namespace
 
 QByteArray odsParagraphs(const QString& text)
@@ -354,7 +363,8 @@ QByteArray odsParagraphs(const QString& text)
     return out;
 }
 
-ExportResult exportOds(RowSource& source, const QString& path, const ExportProgress& progress)
+ExportResult exportOds(RowSource& source, const QString& path, const ExportProgress& progress,
+                       const OdsOptions& options)
 {
     PendingFile pending(path);
     QTemporaryFile body(QFileInfo(pending.tempPath()).absolutePath() + QStringLiteral("/.sheet-XXXXXX"));
@@ -372,15 +382,25 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
         buffer.resize(0); // keeps its room for the next rows
     };
 
-    buffer += "<table:table-row>";
+    QByteArray header("<table:table-row>");
     for (int c = 0; c < columns; ++c) {
-        appendTextCell(buffer, labels.at(c));
+        appendTextCell(header, labels.at(c));
         widths[size_t(c)] = ExportValues::widestLine(labels.at(c));
     }
-    buffer += "</table:table-row>\n";
+    header += "</table:table-row>\n";
+    buffer += header;
 
+    qint64 row = 1; // in the current sheet, the header being row 0
+    int sheets = 1;
     qint64 rows = 0;
     while (source.next()) {
+        if (row >= options.rowsPerSheet) {
+            buffer += "</table:table>\n";
+            buffer += sheetStart(++sheets, columns);
+            buffer += header;
+            row = 1;
+        }
+        ++row;
         buffer += "<table:table-row>";
         for (int c = 0; c < columns; ++c) {
             const fb::Value value = source.value(c);
@@ -438,9 +458,8 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
                   QByteArray::number(cm, 'f', 2) + "cm\" style:use-optimal-column-width=\"true\"/></style:style>\n";
     }
     // Readers take the first child of the body as the spreadsheet: no blank between them.
-    prefix += "</office:automatic-styles>\n<office:body><office:spreadsheet><table:table table:name=\"Planilha1\">\n";
-    for (int c = 0; c < columns; ++c)
-        prefix += "<table:table-column table:style-name=\"co" + QByteArray::number(c + 1) + "\"/>\n";
+    prefix += "</office:automatic-styles>\n<office:body><office:spreadsheet>";
+    prefix += sheetStart(1, columns);
 
     JoinedSource content(std::move(prefix), body.fileName(), QByteArray(ContentEnd));
     {

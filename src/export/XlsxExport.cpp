@@ -7,6 +7,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <vector>
 
 namespace {
@@ -56,6 +58,31 @@ private:
     lxw_workbook* FBook = nullptr;
 };
 
+// The writer prints numbers with printf, which follows LC_NUMERIC: under a locale with a
+// decimal comma the file would hold "1,5", which readers refuse. C for this thread meanwhile.
+class CNumbers
+{
+public:
+    CNumbers() : FC(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
+    {
+        if (FC)
+            FOld = uselocale(FC);
+    }
+    ~CNumbers()
+    {
+        if (FC) {
+            uselocale(FOld);
+            freelocale(FC);
+        }
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t FC;
+    locale_t FOld = locale_t(nullptr);
+};
+
 lxw_format* numberFormat(lxw_workbook* book, const char* pattern)
 {
     lxw_format* format = workbook_add_format(book);
@@ -85,6 +112,7 @@ QString cutForCell(const QString& text)
 ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProgress& progress,
                         const XlsxOptions& options)
 {
+    const CNumbers numbers;
     PendingFile pending(path);
     Book book(pending.tempPath());
     lxw_format* bold = workbook_add_format(book.get());

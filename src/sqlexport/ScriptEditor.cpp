@@ -61,13 +61,18 @@ void ScriptProgressGuard::show(qint64 rows)
 {
     if (!FWindow)
         return;
+    const auto text = [](qint64 count) { return QStringLiteral("Script: %L1 rows").arg(count); };
     if (!FLabel) {
         FLabel = new QLabel;
         FLabel->setObjectName(QStringLiteral("LabelScriptProgress"));
+        // Laid out once, before any count is known: wide enough for the largest one then,
+        // as the status bar is not laid out again while the rows are written.
+        FLabel->setMinimumWidth(FLabel->fontMetrics().horizontalAdvance(text(999999999)) + 4);
+        FLabel->setText(text(rows));
         FWindow->statusBar()->addPermanentWidget(FLabel);
         FWindow->statusBar()->layout()->activate();
     }
-    FLabel->setText(QStringLiteral("Script: %L1 rows").arg(rows));
+    FLabel->setText(text(rows));
     // Painted now: processing events here would let the user start other commands.
     FLabel->repaint();
 }

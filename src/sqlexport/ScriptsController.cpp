@@ -3,6 +3,7 @@
 #include "CodeCleanup.h"
 #include "EditableCopy.h"
 #include "JvDualListDialogUpdate.h"
+#include "MemTable.h"
 #include "ResultQuery.h"
 #include "ResultRows.h"
 #include "ResultWindows.h"
@@ -44,6 +45,27 @@ private:
     QWidget* FGrid;
     bool FWas;
 };
+
+// The rows a script is made of: the editable copy while the window is in edit mode, as the
+// file exports take it (its record being edited posted first, as moving on would), else the
+// query when it is open, else the copy left after the query closed. Null when none is open.
+std::unique_ptr<ScriptRows> scriptRowsOf(TfrmSelect& window)
+{
+    if (window.isEditMode() && window.copy().isOpen()) {
+        TMemTable* table = window.cdsQuery();
+        if (table && table->state() != TMemTable::State::Browse)
+            table->post();
+        return std::make_unique<CopyRows>(window.copy());
+    }
+    if (window.Query()->isOpen()) {
+        // The rows still in the cursor come first, in the background with Cancel.
+        window.Query()->fetchAll();
+        return std::make_unique<QueryRows>(*window.Query());
+    }
+    if (window.copy().isOpen())
+        return std::make_unique<CopyRows>(window.copy());
+    return nullptr;
+}
 
 } // namespace
 
@@ -96,15 +118,8 @@ void ScriptsController::runGenerator(TfrmSelect& window, bool update)
     showScriptTab(false);
     FView.MemoScriptInsertUpdate->clear();
     ResultQuery* query = window.Query();
-    std::unique_ptr<ScriptRows> rows;
-    // The rows still in the cursor come first, in the background with Cancel.
-    if (query->isOpen())
-        query->fetchAll();
-    if (query->isOpen())
-        rows = std::make_unique<QueryRows>(*query);
-    else if (window.copy().isOpen())
-        rows = std::make_unique<CopyRows>(window.copy());
-    else
+    const std::unique_ptr<ScriptRows> rows = scriptRowsOf(window);
+    if (!rows)
         return;
     const QString table = scriptTableName(query->sql());
     ScriptLines lines;
@@ -146,13 +161,7 @@ void ScriptsController::ExportaDadosSql(bool automatico)
             return;
         TfrmSelect& window = *FResults.activeWindow();
         ResultQuery* query = window.Query();
-        std::unique_ptr<ScriptRows> rows;
-        if (query->isOpen()) {
-            query->fetchAll();
-            rows = std::make_unique<QueryRows>(*query);
-        } else {
-            rows = std::make_unique<CopyRows>(window.copy());
-        }
+        const std::unique_ptr<ScriptRows> rows = scriptRowsOf(window);
         ScriptLines lines;
         {
             ScriptProgressGuard progress(FView.window);

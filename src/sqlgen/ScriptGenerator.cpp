@@ -2,6 +2,7 @@
 
 #include "QueryText.h"
 #include "SqlLiteral.h"
+#include "SqlTokens.h"
 
 #include <algorithm>
 
@@ -73,20 +74,23 @@ QString joined(const QList<Item>& items, const QString& separator, bool withName
 
 QString scriptTableName(const QString& sql)
 {
-    const qsizetype from = sql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive);
-    if (from >= 0 && from + 5 < sql.size() && sql.at(from + 5) == QLatin1Char('"')) {
-        // A delimited name, up to its closing quote ("" stands for one quote inside).
-        qsizetype at = from + 6;
-        while (at < sql.size()) {
-            if (sql.at(at) == QLatin1Char('"')) {
-                if (at + 1 < sql.size() && sql.at(at + 1) == QLatin1Char('"')) {
-                    at += 2;
-                    continue;
-                }
-                return sql.mid(from + 5, at - from - 4);
-            }
-            ++at;
-        }
+    // The FROM of the statement itself, not one inside a subquery, a literal or a comment.
+    const QList<SqlToken> tokens = sqlTokens(sql);
+    int depth = 0;
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        const SqlToken& token = tokens.at(i);
+        if (token.isSymbol('('))
+            ++depth;
+        else if (token.isSymbol(')'))
+            --depth;
+        if (depth != 0 || !token.isWord(QLatin1StringView("FROM")))
+            continue;
+        const SqlToken& name = tokens.at(i + 1);
+        if (name.kind == SqlToken::Kind::QuotedName)
+            return name.text.toString();
+        if (name.kind == SqlToken::Kind::Word)
+            return name.text.toString().toUpper();
+        break;
     }
     return PegaNomeTable(sql);
 }

@@ -19,8 +19,10 @@ using ConditionChooser = std::function<std::optional<QStringList>(const QStringL
 // The server refuses a statement longer than this many bytes.
 constexpr qsizetype MaxStatementBytes = 10 * 1024 * 1024;
 
-// The table name for the scripts: what PegaNomeTable gives, except that a name written in
-// double quotes after FROM is kept as written, quotes included.
+// The table name for the scripts: the name after the statement's own FROM (not one inside a
+// subquery, a literal or a comment, whatever blanks, comments or line breaks come between),
+// upper-cased, or kept as written when it is in double quotes. What PegaNomeTable gives when
+// no name follows such a FROM.
 QString scriptTableName(const QString& sql);
 
 // "INSERT INTO T (A,B) VALUES ('1','x');" per row, also for a row without any column.

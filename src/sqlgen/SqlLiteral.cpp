@@ -1,5 +1,6 @@
 #include "SqlLiteral.h"
 
+#include "DoubleLiteral.h"
 #include "ValueText.h"
 
 #include <QSet>
@@ -175,7 +176,9 @@ std::optional<QString> value(const fb::Value& v, Use use, QString* reason)
         if (ValueText::isNonFinite(v))
             return refuse(QStringLiteral("%1 has no SQL literal").arg(v.toString()));
         // The server compares a FLOAT with a literal as doubles.
-        return quoted(use == Use::Condition ? ValueText::widenedNumber(v) : ValueText::number(v));
+        if (v.kind() == fb::ValueKind::Float && use == Use::Value)
+            return DoubleLiteral::literal(float(v.toDouble()));
+        return DoubleLiteral::literal(v.toDouble());
     case fb::ValueKind::Date:
         return quoted(ValueText::date(v));
     case fb::ValueKind::Time:

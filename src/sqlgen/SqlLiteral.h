@@ -28,7 +28,8 @@ enum class Use {
 };
 
 // The literal for a value: "null"; quoted text for text, numbers, dates and times (numbers
-// exact, with "."; dates "mm/dd/yyyy"); TRUE/FALSE; x'..' for binary values. Long text and
+// exact, with "."; FLOAT and DOUBLE PRECISION as DoubleLiteral writes them; dates
+// "mm/dd/yyyy"); TRUE/FALSE; x'..' for binary values. Long text and
 // binary BLOBs are written in pieces. nullopt when no literal gives the value back (arrays,
 // types the access layer does not read, NaN and infinities); reason then says why.
 std::optional<QString> value(const fb::Value& value, Use use = Use::Value, QString* reason = nullptr);

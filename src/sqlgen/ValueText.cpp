@@ -1,18 +1,10 @@
 #include "ValueText.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace ValueText {
 
 namespace {
-
-QString shortest(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
 
 QString clockText(quint32 ticks)
 {
@@ -45,13 +37,6 @@ QString number(const fb::Value& value)
     default:
         return {};
     }
-}
-
-QString widenedNumber(const fb::Value& value)
-{
-    if (!value.isNull() && (value.kind() == fb::ValueKind::Float || value.kind() == fb::ValueKind::Double))
-        return shortest(value.toDouble());
-    return number(value);
 }
 
 QString date(const fb::Value& value)

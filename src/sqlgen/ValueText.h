@@ -12,9 +12,6 @@ namespace ValueText {
 // DOUBLE PRECISION as the shortest text that reads back to the same value; "." always.
 // Empty for a null value or a kind that is not a number.
 QString number(const fb::Value& value);
-// The shortest text that reads back, as a double, to the same double. A FLOAT is widened
-// first, so the server compares it to a double literal as equal.
-QString widenedNumber(const fb::Value& value);
 // "mm/dd/yyyy".
 QString date(const fb::Value& value);
 // "hh:mm:ss", with ".f" up to ".ffff" when the value has a fraction of a second.

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -228,6 +229,31 @@ private slots:
         QCOMPARE(e->tabWidth(), EditorSetup::TabWidth);
         QCOMPARE(e->braceMatching(), QsciScintilla::SloppyBraceMatch);
         QVERIFY(e->isUtf8());
+    }
+
+    void gutterFitsTheLineNumbers_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a few lines keep 40 pixels") << 12;
+        QTest::newRow("100,000 lines") << 100000;
+        QTest::newRow("1,000,000 lines") << 1000000;
+    }
+    // A long generated script shows its line numbers whole; a short one keeps the usual width.
+    void gutterFitsTheLineNumbers()
+    {
+        QFETCH(int, lines);
+        TempHome home;
+        EditorsWindow w;
+        QsciScintilla* e = w.MemoInsertUpdate;
+        e->setText(QStringLiteral("x\n").repeated(lines - 1) + QStringLiteral("x"));
+        QCOMPARE(e->lines(), lines);
+        const int digits = QFontMetrics(EditorSetup::editorFont()).horizontalAdvance(QString::number(lines));
+        QVERIFY2(e->marginWidth(0) >= digits + EditorSetup::GutterPadding,
+                 qPrintable(QStringLiteral("%1 pixels for %2").arg(e->marginWidth(0)).arg(lines)));
+        QCOMPARE(e->marginWidth(0) == EditorSetup::GutterWidth,
+                 digits + EditorSetup::GutterPadding <= EditorSetup::GutterWidth);
+        e->setText(QStringLiteral("short"));
+        QCOMPARE(e->marginWidth(0), EditorSetup::GutterWidth);
     }
 
     void caretPositionIsShown()

@@ -48,6 +48,7 @@ private slots:
     void offeredColumnsAndCaptions();
     void noQueryToExport();
     void unwritablePathGivesClearError();
+    void linkedFileIsWrittenThroughTheLink();
     void failureMidwayKeepsExistingFile();
     void resultNotYetFetchedIsStreamed();
     void editableCopyIsExported();
@@ -232,6 +233,30 @@ void TestExportCsv::unwritablePathGivesClearError()
                  qPrintable(e.message()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// The path the dialog gives is a link: the file it names gets the export, the link stays.
+void TestExportCsv::linkedFileIsWrittenThroughTheLink()
+{
+    F->commitOther({QStringLiteral("insert into E values ('x', 1, null, null, null, null, null, 1)")});
+    TfrmSelect* w = run(Select);
+    QVERIFY(w);
+    QVERIFY(QDir(F->env.dir()).mkpath(QStringLiteral("real")));
+    const QString real = F->env.path(QStringLiteral("real/data.csv"));
+    {
+        QFile old(real);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QString link = target(QStringLiteral("link.csv"));
+    QVERIFY(QFile::link(QStringLiteral("real/data.csv"), link));
+    ChooserRun chooser;
+    F->prompt.expectModal(chooser.driver({"A", "B"}, true));
+    F->prompt.expectFile(link);
+    FExports->BtnCSVClick(*w);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileBytes(real), QByteArray("A|B\r\nx|1\r\n"));
+    QCOMPARE(QDir(F->env.path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
 }
 
 void TestExportCsv::failureMidwayKeepsExistingFile()

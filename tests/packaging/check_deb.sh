@@ -21,7 +21,8 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/tarnwick ./usr/bin/tarnwick-cli \
          ./usr/share/applications/org.tarnwick.Tarnwick.desktop \
          ./usr/share/icons/hicolor/scalable/apps/org.tarnwick.Tarnwick.svg \
-         ./usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml; do
+         ./usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml \
+         ./usr/share/man/man1/tarnwick-cli.1.gz; do
   grep -qxF "$f" <<<"$files" || fail "$f is not in the package"
 done
 # Nothing of the build (static libraries, headers, tests) goes in.
@@ -32,12 +33,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
+description=$(field Description)
+summary="Desktop tool for people who look after Firebird databases"
+[ "$(head -n 1 <<<"$description")" = "$summary" ] || fail "Description summary: $(head -n 1 <<<"$description")"
+[ "$(grep -c "$summary" <<<"$description")" = 1 ] || fail "Description repeats its summary"
+[ "$(wc -l <<<"$description")" -ge 2 ] || fail "Description has no extended text"
+if tail -n +2 <<<"$description" | grep -qv '^ [^ ]'; then fail "Description lines not indented by one blank"; fi
 depends=$(field Depends)
 for p in libfbclient2 libqt6core6 libqt6widgets6 libqt6gui6 libqscintilla2-qt6 libsodium23 libxlsxwriter libzip4 libc6; do
   grep -q "\b$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 grep -q 'firebird3.0-server-core' <<<"$(field Recommends)" || fail "Recommends lacks the embedded engine"
+grep -q 'libqt6svg6' <<<"$(field Recommends)" || fail "Recommends lacks the SVG plug-in of the window icon"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
@@ -52,6 +59,19 @@ grep -qx 'Icon=org.tarnwick.Tarnwick' "$desktop" || fail "Icon line"
 
 metainfo="$root/usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
+# Dated when the build was configured, not by a date written in the sources.
+built=$(date -u -r "$build/packaging/org.tarnwick.Tarnwick.metainfo.xml" +%F)
+grep -q "<release version=\"$version\" date=\"$built\"/>" "$metainfo" || fail "metainfo release date is not $built"
+
+man="$root/usr/share/man/man1/tarnwick-cli.1.gz"
+zcat "$man" | grep -q '^\.TH TARNWICK\\-CLI 1 ' || fail "man page has no title line"
+# The page is the program's own --help.
+"$root/usr/bin/tarnwick-cli" --help | grep -o -- '--[a-z-]*' | sort -u | while read -r option; do
+  zcat "$man" | grep -qF -- "${option//-/\\-}" || fail "man page lacks $option"
+done
+if command -v man >/dev/null; then
+  MANWIDTH=100 man -l "$man" 2>&1 >/dev/null | grep . && fail "man reports problems with the page"
+fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 else

@@ -9,6 +9,7 @@
 #include "ResultQuery.h"
 #include "ResultWindows.h"
 #include "ScriptedPrompt.h"
+#include "ScriptEditor.h"
 #include "ScriptsController.h"
 #include "SettingsStore.h"
 #include "StoredProfiles.h"
@@ -21,7 +22,9 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -221,6 +224,80 @@ private slots:
         QVERIFY(!w->Query()->isOpen() && w->copy().isOpen());
         w->BtnInsert->click();
         QCOMPARE(scriptLines(), QStringList{"INSERT INTO CUSTOMER (ID,NAME) VALUES ('7','O''Hara');"});
+    }
+
+    void editModeScriptsTheEditedRows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList insert{"INSERT INTO CUSTOMER (ID,NAME) VALUES ('7','Edited');"};
+        QTest::newRow("Insert") << "Insert" << insert;
+        QTest::newRow("Update") << "Update"
+                                << QStringList{"update CUSTOMER set NAME = 'Edited' where ID = '7';"};
+        QTest::newRow("Script ( Select atual )") << "Script ( Select atual )" << insert;
+    }
+    // In edit mode the scripts, as the file exports, hold what the grid shows: the edited
+    // copy, the cell still being edited included, not the query's rows.
+    void editModeScriptsTheEditedRows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, expected);
+        execute(QStringLiteral("select id, name from customer where id = 7"));
+        TfrmSelect* w = results().window(1);
+        QTest::mouseClick(w->BtnAllowModify, Qt::LeftButton);
+        QVERIFY(w->isEditMode() && w->Query()->isOpen());
+        const QModelIndex name = w->DBGridConsulta->model()->index(0, 1);
+        w->DBGridConsulta->setFocus();
+        w->DBGridConsulta->setCurrentIndex(name);
+        QTest::keyClick(w->DBGridConsulta, Qt::Key_F2);
+        QWidget* editor = w->DBGridConsulta->indexWidget(name);
+        QVERIFY(editor);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Edited"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its text on once the key is handled
+        if (command == QLatin1String("Insert")) {
+            QTest::mouseClick(w->BtnInsert, Qt::LeftButton);
+        } else if (command == QLatin1String("Update")) {
+            FPrompt->expectModal([](QDialog& dialog) {
+                auto* chooser = qobject_cast<TwoListChooser*>(&dialog);
+                if (!chooser)
+                    return int(QDialog::Rejected);
+                const auto id = chooser->availableList()->findItems(QStringLiteral("ID"), Qt::MatchExactly);
+                if (id.isEmpty())
+                    return int(QDialog::Rejected);
+                id.first()->setSelected(true);
+                chooser->addButton()->click();
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(w->BtnUpdate, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(ui().BtnExportTo, Qt::LeftButton);
+            QMenu* menu = FMain->findChild<QMenu*>(QStringLiteral("pmExporta"));
+            QVERIFY(menu && menu->isVisible());
+            menuEntry(menu, command)->trigger();
+        }
+        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
+        QCOMPARE(scriptLines(), expected);
+    }
+
+    // The status bar is not laid out again while rows are written: the label must be wide
+    // enough for the largest count from the start.
+    void progressLabelShowsTheWholeCount()
+    {
+        QMainWindow window;
+        window.resize(640, 480);
+        window.show();
+        ScriptProgressGuard progress(&window);
+        for (qint64 rows : {4096LL, 1048576LL, 987654321LL}) {
+            progress.show(rows);
+            auto* label = window.findChild<QLabel*>(QStringLiteral("LabelScriptProgress"));
+            QVERIFY(label);
+            QCOMPARE(label->text(), QStringLiteral("Script: %L1 rows").arg(rows));
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(QStringLiteral("%1 pixels for %2").arg(label->width()).arg(label->text())));
+        }
     }
 
     // The copy shows empty text as null; its script must still write what the rows hold.

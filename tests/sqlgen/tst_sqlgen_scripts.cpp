@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("alias after the table") << "select d.id from dept d" << none << true
                                                << QStringList{"INSERT INTO DEPT (ID) VALUES ('1');"};
         QTest::newRow("FROM inside a column name") << "select datefrom from t" << none << true
-                                                   << QStringList{"INSERT INTO FROM (DATEFROM) VALUES ('02/03/2001');"};
+                                                   << QStringList{"INSERT INTO T (DATEFROM) VALUES ('02/03/2001');"};
         QTest::newRow("quoted table and names")
             << "select * from \"Mixed Tab\"" << QStringList{"Id"} << false
             << QStringList{"update \"Mixed Tab\" set \"DATE\" = '12/31/2020', \"first name\" = 'Ann' where \"Id\" = '1';"};

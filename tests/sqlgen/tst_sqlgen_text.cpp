@@ -195,9 +195,16 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("alias") << "select d.id from dept d" << "DEPT";
-        QTest::newRow("FROM inside a name") << "select datefrom from t" << "FROM";
+        QTest::newRow("FROM inside a name") << "select datefrom from t" << "T";
         QTest::newRow("where and ;") << "select id from customer where id = 1;" << "CUSTOMER";
-        QTest::newRow("comma kept") << "select a from t1, t2" << "T1,";
+        QTest::newRow("first of a list") << "select a from t1, t2" << "T1";
+        QTest::newRow("two blanks before a quoted name") << "select * from  \"MixedCase\"" << "\"MixedCase\"";
+        QTest::newRow("line break, tab and comments")
+            << "select *\nfrom -- the table:\n\t/* from x */ customer\nwhere 1 = 1" << "CUSTOMER";
+        QTest::newRow("FROM of a subquery")
+            << "select (select max(id) from dept) as m from customer c" << "CUSTOMER";
+        QTest::newRow("FROM in a literal") << "select 'from x' as s, q'{from y}' from t" << "T";
+        QTest::newRow("FROM at a line end") << "SELECT *\r\nFROM\r\n  rdb$database;" << "RDB$DATABASE";
         QTest::newRow("quoted kept") << "select * from \"Mixed Tab\" where x = 1" << "\"Mixed Tab\"";
         QTest::newRow("quoted with quote") << "select * from \"A\"\"B\";" << "\"A\"\"B\"";
         QTest::newRow("quoted upper") << "SELECT * FROM \"T\"" << "\"T\"";

@@ -3,7 +3,10 @@
 #include "ScriptedPrompt.h"
 #include "TarnwickApplication.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QTest>
+#include <QWidget>
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
@@ -61,6 +64,20 @@ private slots:
         bool ran = false;
         QTimer::singleShot(0, [&ran] { ran = true; });
         QTRY_VERIFY(ran);
+    }
+
+    // The desktop finds the menu entry, and so the icon, by the desktop file's name; the
+    // window's own icon is the same drawing.
+    void applicationNamesItsDesktopEntryAndIcon()
+    {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.tarnwick.Tarnwick"));
+        const QIcon icon = QGuiApplication::windowIcon();
+        QVERIFY2(!icon.isNull(), "no window icon (is libqt6svg6 installed?)");
+        const QImage image = icon.pixmap(64, 64).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QVERIFY(image.pixelColor(32, 32).alpha() > 0);
+        QWidget window;
+        QVERIFY(!window.windowIcon().isNull());
     }
 
     void terminateSignalIsDeliveredToTheEventLoop()
