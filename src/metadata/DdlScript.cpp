@@ -389,9 +389,7 @@ void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
             continue;
         for (const Column& col : r.columns)
             if (!col.computedSource.isEmpty())
-                later.append(QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3 COMPUTED BY %4")
-                                 .arg(quoted(r.name), quoted(col.name), ddl.typeText(col.type),
-                                      SqlNames::source(col.computedSource)));
+                later.append(ddl.alterComputed(r, col));
     }
     for (const Domain& d : c.domains)
         if (!d.checkSource.isEmpty())

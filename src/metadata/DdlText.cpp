@@ -9,6 +9,14 @@ using SqlNames::quoted;
 
 namespace {
 
+// A computed column cannot be declared with a COLLATE: one it has came from its expression
+// (UPPER(NAME) of a NAME with a collation), so its type is left for the server to take
+// from the expression again; written out, the collation would be lost.
+bool typeFromExpression(const Column& c)
+{
+    return c.type.collationId > 0;
+}
+
 enum FieldType {
     SmallInt = 7,
     Integer = 8,
@@ -226,7 +234,9 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
 {
     QString s = quoted(c.name) + QLatin1Char(' ');
     if (!c.computedSource.isEmpty()) {
-        s += typeText(c.type) + QStringLiteral(" COMPUTED BY ") +
+        if (computedPlaceholder || !typeFromExpression(c))
+            s += typeText(c.type) + QLatin1Char(' ');
+        s += QStringLiteral("COMPUTED BY ") +
              (computedPlaceholder ? QStringLiteral("(NULL)") : SqlNames::source(c.computedSource));
         return s;
     }
@@ -250,6 +260,13 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
     else if (!c.userDomain)
         s += collateText(c.type.charsetId, c.type.collationId);
     return s;
+}
+
+QString DdlText::alterComputed(const Relation& r, const Column& c) const
+{
+    const QString type = typeFromExpression(c) ? QString() : QStringLiteral(" TYPE ") + typeText(c.type);
+    return QStringLiteral("ALTER TABLE %1 ALTER %2%3 COMPUTED BY %4")
+        .arg(quoted(r.name), quoted(c.name), type, SqlNames::source(c.computedSource));
 }
 
 QString DdlText::constraintClause(const Constraint& c) const

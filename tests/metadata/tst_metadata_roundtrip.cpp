@@ -116,6 +116,11 @@ void TestMetadataRoundTrip::reloadsAsIsqlSeesIt_data()
     QTest::newRow("columns of system domains")
         << "create table t (u rdb$user, r rdb$relation_name not null, n int);\n"
         << "    R RDB$RELATION_NAME NOT NULL," << true;
+    QTest::newRow("a computed column takes its collation from its expression")
+        << "create table t (name varchar(10) character set utf8 collate unicode_ci, nu computed by "
+           "(upper(name)), "
+           "nl varchar(12) computed by (lower(name)));\n"
+        << "ALTER TABLE T ALTER NU COMPUTED BY (upper(name));" << true;
 }
 
 void TestMetadataRoundTrip::reloadsAsIsqlSeesIt()
