@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqscintilla2-qt6-dev libgl-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird3.0-examples
   libsodium-dev libxlsxwriter-dev libzip-dev xdg-utils libqt6svg6
   python3-openpyxl python3-odf desktop-file-utils appstream
   xvfb xauth xdotool fonts-dejavu-core fonts-liberation

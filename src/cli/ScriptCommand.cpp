@@ -8,6 +8,7 @@
 #include "FbError.h"
 #include "FbTransaction.h"
 #include "ScriptExecutor.h"
+#include "ScriptParser.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -52,17 +53,39 @@ void rollBackQuietly(fb::Transaction& transaction)
     }
 }
 
+// As isql: the script's own SET NAMES, else --charset, else NONE (not the profile's
+// UTF8), so literals take the character set they take under isql.
+ConnectTarget withScriptCharset(const ConnectTarget& target, const QString& text, const QString& option)
+{
+    QString charset;
+    try {
+        charset = scriptCharset(text);
+    } catch (const ScriptError&) {
+        // The executor reports the unreadable script before anything runs.
+    }
+    if (charset.isEmpty())
+        charset = option.isEmpty() ? QStringLiteral("NONE") : option;
+    ConnectTarget result = target;
+    result.params.removeIf([](const QString& line) { return line.startsWith(QLatin1String("lc_ctype=")); });
+    result.params << QStringLiteral("lc_ctype=") + charset;
+    return result;
+}
+
 } // namespace
 
 int runScript(const CliArguments& arguments, const ConnectTarget& target)
 {
     const QString text = readScript(arguments.scriptFile);
     fb::Connection connection;
-    attachTo(connection, target);
+    attachTo(connection, withScriptCharset(target, text, arguments.charset));
     fb::Transaction work(connection);
     ScriptExecutor executor(connection, work);
+    // isql's default transaction; the window keeps read committed.
+    executor.DefaultOptions.isolation = fb::TransactionOptions::Isolation::Snapshot;
+    executor.DefaultOptions.wait = true;
     executor.setScript(text);
     ScriptHooks hooks;
+    hooks.note = [](const QString& text) { CliOutput::note(text); };
     hooks.progress = [](int number, int count) {
         CliOutput::progress(QStringLiteral("Statement %1 of %2").arg(number).arg(count));
         return !CliInterrupt::requested();

@@ -57,6 +57,24 @@ void Transaction::start(const TransactionOptions& options)
     FTransaction = tra;
 }
 
+void Transaction::start(const QString& setTransaction)
+{
+    if (FTransaction)
+        throw Error(QStringLiteral("The transaction is already active"));
+    if (!FConnection || !FConnection->handle())
+        throw Error(QStringLiteral("The connection is not attached"));
+    const QByteArray text = FConnection->codec().encode(setTransaction);
+    Status st;
+    // Without a transaction, SET TRANSACTION hands back the one it started.
+    Firebird::ITransaction* tra =
+        FConnection->handle()->execute(st.get(), nullptr, unsigned(text.size()), text.constData(),
+                                       SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    st.check();
+    if (!tra)
+        throw Error(QStringLiteral("The statement started no transaction: ") + setTransaction);
+    FTransaction = tra;
+}
+
 void Transaction::commit()
 {
     if (!FTransaction)

@@ -31,6 +31,9 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void start(const TransactionOptions& options = {});
+    // Starts with the options of a SET TRANSACTION statement, as the server reads them
+    // (isolation, lock timeout, RESERVING, NO AUTO UNDO ...).
+    void start(const QString& setTransaction);
     void commit();
     void rollback();
     void commitRetaining();

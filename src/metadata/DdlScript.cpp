@@ -4,6 +4,7 @@
 #include "SqlNames.h"
 
 #include <QSet>
+#include <algorithm>
 #include <utility>
 
 namespace meta {
@@ -30,7 +31,9 @@ public:
     }
     void statement(const QString& text)
     {
-        FLines.append((text + (FTerm ? QStringLiteral(" ^") : QStringLiteral(";"))).split(QLatin1Char('\n')));
+        FLines.append((SqlNames::source(text) + (FTerm ? QStringLiteral(" ^") : QStringLiteral(";")))
+                          .split(QLatin1Char('\n')));
+        FPending = true;
         if (FTerm)
             FLines.append(QString());
     }
@@ -44,16 +47,19 @@ public:
         if (bodies)
             FLines.append(QString());
     }
+    // Once after the statements of a section; nothing when none was written since the last.
     void commit()
     {
         setTerm(false);
-        FLines.append(QStringLiteral("COMMIT WORK;"));
+        if (std::exchange(FPending, false))
+            FLines.append(QStringLiteral("COMMIT WORK;"));
     }
     QStringList& lines() { return FLines; }
 
 private:
     QStringList FLines;
     bool FTerm = false;
+    bool FPending = false; // statements not yet followed by COMMIT
 };
 
 bool isSystemName(const QString& name)
@@ -126,8 +132,11 @@ void writeComments(const MetaCatalog& c, const DdlText& ddl, Script& s)
             add(QStringLiteral("PROCEDURE PARAMETER"), quoted(x.name) + QLatin1Char('.') + quoted(a.name),
                 a.description);
     }
-    for (const Package& x : c.packages)
+    for (const Package& x : c.packages) {
         add(QStringLiteral("PACKAGE"), quoted(x.name), x.description);
+        for (const PackagedComment& k : x.comments)
+            add(k.kind, k.name, k.text);
+    }
     for (const Relation& r : c.relations) {
         if (r.system)
             continue;
@@ -138,7 +147,8 @@ void writeComments(const MetaCatalog& c, const DdlText& ddl, Script& s)
     for (const Index& x : c.indexes)
         add(QStringLiteral("INDEX"), quoted(x.name), x.description);
     for (const Trigger& x : c.triggers)
-        add(QStringLiteral("TRIGGER"), quoted(x.name), x.description);
+        if (!x.relation.isEmpty()) // database triggers come last, with their comments
+            add(QStringLiteral("TRIGGER"), quoted(x.name), x.description);
     for (const Role& x : c.roles)
         if (!x.system)
             add(QStringLiteral("ROLE"), quoted(x.name), x.description);
@@ -222,6 +232,14 @@ void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
                 s.comment(QStringLiteral("Collations"));
             s.statement(ddl.createCollation(x));
         }
+    // After the collations: the new default may be one of them.
+    const QList<QPair<QString, QString>> defaults = c.changedDefaultCollations();
+    if (!defaults.isEmpty()) {
+        s.comment(QStringLiteral("Character sets"));
+        for (const auto& [charset, collation] : defaults)
+            s.statement(QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %2")
+                            .arg(quoted(charset), quoted(collation)));
+    }
     if (!c.domains.isEmpty()) {
         s.comment(QStringLiteral("Domains"));
         for (const Domain& d : c.domains)
@@ -301,6 +319,13 @@ void writeRoutines(const MetaCatalog& c, const DdlText& ddl, Script& s, bool bod
     for (const Package& p : c.packages) {
         if (bodies && p.bodySource.isEmpty())
             continue;
+        if (bodies && !p.validBody) {
+            // Loading it would fail, or compile a body the database does not have.
+            s.comment(QStringLiteral("Package body: %1 is left out: it is invalid since its header changed "
+                                     "(as isql -x leaves it)")
+                          .arg(p.name));
+            continue;
+        }
         begin((bodies ? QStringLiteral("Package body: ") : QStringLiteral("Package header: ")) + p.name);
         s.statement(bodies ? ddl.createPackageBody(p) : ddl.createPackage(p));
     }
@@ -317,62 +342,107 @@ void writeViews(const MetaCatalog& c, const DdlText& ddl, Script& s)
     s.commit();
 }
 
-// What may call routines or refer to other tables: computed expressions, checks, foreign
-// keys and indexes.
-void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
+void writeIndex(const Index& ix, const DdlText& ddl, Script& s)
 {
-    QStringList later, keys;
-    for (const Relation& r : c.relations) {
-        if (r.system || r.isView())
-            continue;
-        for (const Column& col : r.columns)
-            if (!col.computedSource.isEmpty())
-                later.append(QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3 COMPUTED BY %4")
-                                 .arg(quoted(r.name), quoted(col.name), ddl.typeText(col.type), col.computedSource));
-    }
-    for (const Domain& d : c.domains)
-        if (!d.checkSource.isEmpty())
-            later.append(QStringLiteral("ALTER DOMAIN %1 ADD %2").arg(quoted(d.name), d.checkSource));
+    s.statement(ddl.createIndex(ix));
+    if (ix.inactive)
+        s.statement(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(quoted(ix.name)));
+}
+
+// Foreign keys and the indexes on columns, before any view or body whose PLAN may name
+// them (as isql -x does). Expression indexes wait for the computed columns they may read.
+void writeKeysAndIndexes(const MetaCatalog& c, const DdlText& ddl, Script& s)
+{
+    QStringList keys;
     for (const Relation& r : c.relations) {
         if (r.system)
             continue;
-        for (const Constraint& k : r.constraints) {
-            const bool check = k.type == QLatin1String("CHECK");
-            if (check || k.type == QLatin1String("FOREIGN KEY"))
-                (check ? later : keys)
-                    .append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
-        }
-    }
-    if (!later.isEmpty()) {
-        s.comment(QStringLiteral("Computed columns and checks"));
-        for (const QString& l : later)
-            s.statement(l);
+        for (const Constraint& k : r.constraints)
+            if (k.type == QLatin1String("FOREIGN KEY"))
+                keys.append(
+                    QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
     }
     if (!keys.isEmpty()) {
         s.comment(QStringLiteral("Foreign keys"));
         for (const QString& l : keys)
             s.statement(l);
     }
-    if (!c.indexes.isEmpty()) {
-        s.comment(QStringLiteral("Indexes"));
-        for (const Index& ix : c.indexes) {
-            s.statement(ddl.createIndex(ix));
-            if (ix.inactive)
-                s.statement(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(quoted(ix.name)));
-        }
+    bool any = false;
+    for (const Index& ix : c.indexes) {
+        if (!ix.expression.isEmpty())
+            continue;
+        if (!std::exchange(any, true))
+            s.comment(QStringLiteral("Indexes"));
+        writeIndex(ix, ddl, s);
     }
-    s.commit();
+    if (any || !keys.isEmpty())
+        s.commit();
 }
 
-void writeTriggers(const MetaCatalog& c, const DdlText& ddl, Script& s)
+// What may call routines or read views: computed expressions, checks and expression
+// indexes.
+void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
 {
-    if (c.triggers.isEmpty())
-        return;
-    s.setTerm(true);
+    QStringList later;
+    for (const Relation& r : c.relations) {
+        if (r.system || r.isView())
+            continue;
+        for (const Column& col : r.columns)
+            if (!col.computedSource.isEmpty())
+                later.append(ddl.alterComputed(r, col));
+    }
+    for (const Domain& d : c.domains)
+        if (!d.checkSource.isEmpty())
+            later.append(QStringLiteral("ALTER DOMAIN %1 ADD %2")
+                             .arg(quoted(d.name), SqlNames::source(d.checkSource)));
+    // Checks by name over all tables, as isql -x lists them: loaded in that order, the
+    // names the server gives them again sort the same way.
+    QList<QPair<const Relation*, const Constraint*>> checks;
+    for (const Relation& r : c.relations) {
+        if (r.system)
+            continue;
+        for (const Constraint& k : r.constraints)
+            if (k.type == QLatin1String("CHECK"))
+                checks.append({&r, &k});
+    }
+    std::stable_sort(checks.begin(), checks.end(),
+                     [](const auto& a, const auto& b) { return a.second->name < b.second->name; });
+    for (const auto& [r, k] : checks)
+        later.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r->name), ddl.constraintClause(*k)));
+    if (!later.isEmpty()) {
+        s.comment(QStringLiteral("Computed columns and checks"));
+        for (const QString& l : later)
+            s.statement(l);
+    }
+    bool any = false;
+    for (const Index& ix : c.indexes) {
+        if (ix.expression.isEmpty())
+            continue;
+        if (!std::exchange(any, true))
+            s.comment(QStringLiteral("Expression indexes"));
+        writeIndex(ix, ddl, s);
+    }
+    if (any || !later.isEmpty())
+        s.commit();
+}
+
+// Table triggers; or database and DDL triggers, written last of all so that none fires
+// (on transaction start, on DDL) while the script loads.
+void writeTriggers(const MetaCatalog& c, const DdlText& ddl, Script& s, bool database)
+{
+    QStringList comments;
     for (const Trigger& t : c.triggers) {
+        if (t.relation.isEmpty() != database)
+            continue;
+        s.setTerm(true);
         s.comment(QStringLiteral("Trigger: ") + t.name);
         s.statement(ddl.createTrigger(t));
+        if (database && !t.description.isEmpty())
+            comments.append(ddl.comment(QStringLiteral("TRIGGER"), quoted(t.name), t.description));
     }
+    s.commit();
+    for (const QString& l : comments)
+        s.statement(l);
     s.commit();
 }
 
@@ -385,13 +455,15 @@ QStringList DdlScript::database(const MetaCatalog& c)
     writeLeadingObjects(c, ddl, s);
     writeTables(c, ddl, s);
     writeRoutines(c, ddl, s, false);
+    writeKeysAndIndexes(c, ddl, s);
     writeViews(c, ddl, s);
     writeRoutines(c, ddl, s, true);
     writeDependentParts(c, ddl, s);
-    writeTriggers(c, ddl, s);
+    writeTriggers(c, ddl, s, false);
     writeGrants(c, ddl, s);
     writeComments(c, ddl, s);
     s.commit();
+    writeTriggers(c, ddl, s, true);
     writeSystemObjects(c, ddl, s);
     return s.lines();
 }

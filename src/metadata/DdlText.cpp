@@ -9,6 +9,14 @@ using SqlNames::quoted;
 
 namespace {
 
+// A computed column cannot be declared with a COLLATE: one it has came from its expression
+// (UPPER(NAME) of a NAME with a collation), so its type is left for the server to take
+// from the expression again; written out, the collation would be lost.
+bool typeFromExpression(const Column& c)
+{
+    return c.type.collationId > 0;
+}
+
 enum FieldType {
     SmallInt = 7,
     Integer = 8,
@@ -197,8 +205,10 @@ QString DdlText::collateText(int charsetId, int collationId) const
 
 QString DdlText::createCollation(const Collation& c) const
 {
-    QString s = QStringLiteral("CREATE COLLATION %1 FOR %2 FROM EXTERNAL (%3)")
-                    .arg(quoted(c.name), c.charsetName, literal(c.baseName.isEmpty() ? c.name : c.baseName));
+    // Without a base the server takes the collation of that name from its own list.
+    QString s = QStringLiteral("CREATE COLLATION %1 FOR %2").arg(quoted(c.name), c.charsetName);
+    if (!c.baseName.isEmpty())
+        s += QStringLiteral(" FROM EXTERNAL (%1)").arg(literal(c.baseName));
     s += (c.attributes & 1) ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
     if (c.attributes & 2)
         s += QStringLiteral(" CASE INSENSITIVE");
@@ -213,7 +223,7 @@ QString DdlText::createDomain(const Domain& d) const
 {
     QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(quoted(d.name), typeText(d.type));
     if (!d.defaultSource.isEmpty())
-        s += QLatin1Char(' ') + d.defaultSource;
+        s += QLatin1Char(' ') + SqlNames::source(d.defaultSource);
     if (d.notNull)
         s += QStringLiteral(" NOT NULL");
     s += collateText(d.type.charsetId, d.type.collationId);
@@ -224,8 +234,10 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
 {
     QString s = quoted(c.name) + QLatin1Char(' ');
     if (!c.computedSource.isEmpty()) {
-        s += typeText(c.type) + QStringLiteral(" COMPUTED BY ") +
-             (computedPlaceholder ? QStringLiteral("(NULL)") : c.computedSource);
+        if (computedPlaceholder || !typeFromExpression(c))
+            s += typeText(c.type) + QLatin1Char(' ');
+        s += QStringLiteral("COMPUTED BY ") +
+             (computedPlaceholder ? QStringLiteral("(NULL)") : SqlNames::source(c.computedSource));
         return s;
     }
     if (c.userDomain) {
@@ -239,7 +251,7 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
         }
     }
     if (!c.defaultSource.isEmpty())
-        s += QLatin1Char(' ') + c.defaultSource;
+        s += QLatin1Char(' ') + SqlNames::source(c.defaultSource);
     if (c.notNull)
         s += QStringLiteral(" NOT NULL");
     // A column's own collation is kept only where it differs from its domain's.
@@ -250,11 +262,18 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
     return s;
 }
 
+QString DdlText::alterComputed(const Relation& r, const Column& c) const
+{
+    const QString type = typeFromExpression(c) ? QString() : QStringLiteral(" TYPE ") + typeText(c.type);
+    return QStringLiteral("ALTER TABLE %1 ALTER %2%3 COMPUTED BY %4")
+        .arg(quoted(r.name), quoted(c.name), type, SqlNames::source(c.computedSource));
+}
+
 QString DdlText::constraintClause(const Constraint& c) const
 {
     QString s = serverNamed(c.name) ? QString() : QStringLiteral("CONSTRAINT ") + quoted(c.name) + QLatin1Char(' ');
     if (c.type == QLatin1String("CHECK"))
-        return s + c.checkSource;
+        return s + SqlNames::source(c.checkSource);
     s += c.type + QStringLiteral(" (") + names(c.columns) + QLatin1Char(')');
     if (c.type == QLatin1String("FOREIGN KEY")) {
         s += QStringLiteral(" REFERENCES ") + quoted(c.refTable) + QStringLiteral(" (") + names(c.refColumns) +
@@ -300,7 +319,8 @@ QString DdlText::createView(const Relation& r) const
     QStringList cols;
     for (const Column& c : r.columns)
         cols.append(quoted(c.name));
-    return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3").arg(quoted(r.name), cols.join(QStringLiteral(", ")), r.viewSource.trimmed());
+    return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3")
+        .arg(quoted(r.name), cols.join(QStringLiteral(", ")), SqlNames::source(r.viewSource));
 }
 
 QString DdlText::createIndex(const Index& ix) const
@@ -381,10 +401,13 @@ QString DdlText::argumentText(const Argument& a, bool withDefault) const
         s += typeText(a.type);
     if (a.notNull)
         s += QStringLiteral(" NOT NULL");
+    // As for columns: the parameter's own collation, else the one its implicit domain keeps.
     if (a.collationId >= 0 && !(a.userDomain && a.collationId == a.type.collationId))
         s += collateText(a.type.charsetId, a.collationId);
+    else if (!a.userDomain && a.relationName.isEmpty())
+        s += collateText(a.type.charsetId, a.type.collationId);
     if (withDefault && !a.defaultSource.isEmpty())
-        s += QLatin1Char(' ') + a.defaultSource;
+        s += QLatin1Char(' ') + SqlNames::source(a.defaultSource);
     return s;
 }
 
@@ -426,17 +449,18 @@ QString DdlText::routineBody(const Routine& r, bool alter) const
     QString s = (alter ? QStringLiteral("ALTER ") : QStringLiteral("CREATE ")) + routineHeader(r) + QLatin1Char('\n');
     if (!r.engine.isEmpty())
         return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(r.entryPoint), quoted(r.engine));
-    return s + QStringLiteral("AS\n") + r.source.trimmed();
+    return s + QStringLiteral("AS\n") + SqlNames::source(r.source);
 }
 
 QString DdlText::createPackage(const Package& p) const
 {
-    return QStringLiteral("CREATE PACKAGE %1\nAS\n%2").arg(quoted(p.name), p.headerSource.trimmed());
+    return QStringLiteral("CREATE PACKAGE %1\nAS\n%2").arg(quoted(p.name), SqlNames::source(p.headerSource));
 }
 
 QString DdlText::createPackageBody(const Package& p) const
 {
-    return QStringLiteral("CREATE PACKAGE BODY %1\nAS\n%2").arg(quoted(p.name), p.bodySource.trimmed());
+    return QStringLiteral("CREATE PACKAGE BODY %1\nAS\n%2")
+        .arg(quoted(p.name), SqlNames::source(p.bodySource));
 }
 
 QString DdlText::triggerTypeText(quint64 type)
@@ -477,7 +501,7 @@ QString DdlText::createTrigger(const Trigger& t) const
          triggerTypeText(t.type) + QStringLiteral(" POSITION %1\n").arg(t.position);
     if (!t.engine.isEmpty())
         return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(t.entryPoint), quoted(t.engine));
-    return s + t.source.trimmed();
+    return s + SqlNames::source(t.source);
 }
 
 QString DdlText::grant(const Privilege& p) const

@@ -21,6 +21,9 @@ public:
     QString createCollation(const Collation& c) const;
     QString createDomain(const Domain& d) const;
     QString columnDefinition(const Column& c, bool computedPlaceholder) const;
+    // ALTER TABLE ... ALTER col [TYPE t] COMPUTED BY (expr), for a column first made with a
+    // placeholder expression.
+    QString alterComputed(const Relation& r, const Column& c) const;
     // CREATE TABLE with its columns and its constraints of the given kinds
     // ("PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK").
     QString createTable(const Relation& r, bool computedPlaceholders, const QStringList& constraintKinds) const;

@@ -9,6 +9,17 @@ namespace meta {
 
 namespace {
 
+// RDB$<digits>: the domain the server made for one column or parameter.
+bool implicitDomain(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("RDB$")) || name.size() == 4)
+        return false;
+    for (qsizetype i = 4; i < name.size(); ++i)
+        if (!name.at(i).isDigit())
+            return false;
+    return true;
+}
+
 // The type columns of an RDB$FIELDS row aliased f; TypeInfo reads them back by alias.
 const QString kTypeColumns = QStringLiteral(
     "f.rdb$field_type FT, f.rdb$field_sub_type FST, f.rdb$field_length FL, f.rdb$field_scale FSC, "
@@ -110,6 +121,16 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
         readViewDependencies();
         break;
     }
+}
+
+QList<QPair<QString, QString>> MetaCatalog::changedDefaultCollations() const
+{
+    QList<QPair<QString, QString>> out;
+    for (const Charset& c : FCharsets)
+        if (!c.defaultCollation.isEmpty() && c.defaultCollation != c.name)
+            out.append({c.name, c.defaultCollation});
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 int MetaCatalog::bytesPerCharacter(int id) const
@@ -274,7 +295,9 @@ void MetaCatalog::readRelations(const Scope& scope)
         Column c;
         c.name = q.text(u"NM");
         c.domain = q.text(u"SRC");
-        c.userDomain = !c.domain.startsWith(QLatin1String("RDB$")) && q.integer(u"FSYS") == 0;
+        // A user table's column may take a system domain (RDB$USER): written by its name too.
+        c.userDomain =
+            !implicitDomain(c.domain) && (q.integer(u"FSYS") == 0 || !relations.at(current).system);
         c.type = q.type(FDimensions);
         c.collationId = q.integer(u"RCO", -1);
         c.notNull = q.integer(u"NN") != 0;
@@ -469,7 +492,7 @@ void MetaCatalog::readRoutines(const Scope& scope)
         a.name = q.text(u"NM");
         a.position = q.integer(u"POS");
         a.domain = q.text(u"FNAME");
-        a.userDomain = userDomain && !a.domain.isEmpty() && !a.domain.startsWith(QLatin1String("RDB$"));
+        a.userDomain = userDomain && !a.domain.isEmpty() && !implicitDomain(a.domain);
         a.relationName = q.text(u"CREL");
         a.fieldName = q.text(u"CFN");
         a.typeOf = q.integer(u"AM") == 1;
@@ -570,10 +593,41 @@ void MetaCatalog::readRoutines(const Scope& scope)
 void MetaCatalog::readPackages()
 {
     MetaQuery q(*this, QStringLiteral("select rdb$package_name NM, rdb$package_header_source HS, "
-                                      "rdb$package_body_source BS, rdb$description DSC from rdb$packages "
+                                      "rdb$package_body_source BS, rdb$description DSC, "
+                                      "coalesce(rdb$valid_body_flag, 0) VB from rdb$packages "
                                       "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
-    while (q.next())
-        packages.append({q.text(u"NM"), q.source(u"HS"), q.source(u"BS"), q.source(u"DSC")});
+    QHash<QString, qsizetype> byName;
+    while (q.next()) {
+        byName.insert(q.text(u"NM"), packages.size());
+        packages.append(
+            {q.text(u"NM"), q.source(u"HS"), q.source(u"BS"), q.source(u"DSC"), q.integer(u"VB") != 0, {}});
+    }
+    // Comments on what the packages hold, all in one statement.
+    MetaQuery c(
+        *this,
+        QStringLiteral(
+            "select rdb$package_name PK, 0 K, rdb$procedure_name RN, "
+            "cast(null as varchar(63) character set unicode_fss) AN, rdb$description DSC "
+            "from rdb$procedures where rdb$package_name is not null and rdb$description is not null "
+            "union all select rdb$package_name, 1, rdb$function_name, null, rdb$description "
+            "from rdb$functions where rdb$package_name is not null and rdb$description is not null "
+            "union all select rdb$package_name, 2, rdb$procedure_name, rdb$parameter_name, rdb$description "
+            "from rdb$procedure_parameters where rdb$package_name is not null "
+            "and rdb$description is not null "
+            "union all select rdb$package_name, 3, rdb$function_name, rdb$argument_name, rdb$description "
+            "from rdb$function_arguments where rdb$package_name is not null and rdb$description is not null "
+            "and rdb$argument_name is not null order by 1, 2, 3, 4"));
+    static const char* const kinds[] = {"PROCEDURE", "FUNCTION", "PROCEDURE PARAMETER", "PARAMETER"};
+    while (c.next()) {
+        const auto it = byName.constFind(c.text(u"PK"));
+        const int kind = c.integer(u"K");
+        if (it == byName.cend() || kind < 0 || kind > 3)
+            continue;
+        QString name = SqlNames::quoted(c.text(u"PK")) + QLatin1Char('.') + SqlNames::quoted(c.text(u"RN"));
+        if (kind >= 2)
+            name += QLatin1Char('.') + SqlNames::quoted(c.text(u"AN"));
+        packages[*it].comments.append({QLatin1String(kinds[kind]), name, c.source(u"DSC")});
+    }
 }
 
 void MetaCatalog::readTriggers()
@@ -609,11 +663,13 @@ void MetaCatalog::readRoles()
 void MetaCatalog::readPrivileges()
 {
     // The grants an owner holds on his own objects come with the objects.
-    MetaQuery q(*this, QStringLiteral("select rdb$user U, rdb$user_type UT, rdb$privilege P, rdb$grant_option GO, "
-                                      "rdb$relation_name OBJ, rdb$field_name FN, rdb$object_type OT "
-                                      "from rdb$user_privileges where rdb$grantor is not null and "
-                                      "rdb$user <> rdb$grantor order by rdb$relation_name, rdb$user, "
-                                      "rdb$privilege, rdb$field_name"));
+    MetaQuery q(*this,
+                QStringLiteral(
+                    "select rdb$user U, rdb$user_type UT, rdb$privilege P, rdb$grant_option GO, "
+                    "rdb$relation_name OBJ, rdb$field_name FN, rdb$object_type OT "
+                    "from rdb$user_privileges where rdb$grantor is not null and "
+                    "(rdb$user <> rdb$grantor or rdb$privilege = 'M') order by rdb$relation_name, rdb$user, "
+                    "rdb$privilege, rdb$field_name"));
     while (q.next()) {
         Privilege p;
         p.user = q.text(u"U");

@@ -52,6 +52,9 @@ public:
     // Empty when the pair is unknown.
     QString collationName(int charsetId, int collationId) const;
     const Relation* relation(const QString& name) const;
+    // Character sets whose default collation was changed (ALTER CHARACTER SET ... SET DEFAULT
+    // COLLATION): name and collation, by name.
+    QList<QPair<QString, QString>> changedDefaultCollations() const;
 
 private:
     void readFacts(bool wholeDatabase);

@@ -143,12 +143,22 @@ struct Routine
     QString description;
 };
 
+// A comment on a routine or parameter inside a package: COMMENT ON <kind> <name>.
+struct PackagedComment
+{
+    QString kind; // PROCEDURE, FUNCTION, PROCEDURE PARAMETER, PARAMETER
+    QString name; // package.routine[.parameter], each part as SQL writes it
+    QString text;
+};
+
 struct Package
 {
     QString name;
     QString headerSource;
     QString bodySource;
     QString description;
+    bool validBody = true; // false after its header changed, until the body is compiled again
+    QList<PackagedComment> comments;
 };
 
 struct Trigger

@@ -92,4 +92,45 @@ QString trimRight(const QString& text)
     return text.left(n);
 }
 
+namespace {
+
+// True when the text ends inside a -- comment (string literals, quoted names and /* */
+// comments skipped).
+bool endsInLineComment(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = text.indexOf(c, i + 1);
+            if (close < 0)
+                return false;
+            i = close + 1;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                return false;
+            i = close + 2;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = text.indexOf(u'\n', i + 2);
+            if (end < 0)
+                return true;
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString source(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return endsInLineComment(trimmed) ? trimmed + QLatin1Char('\n') : trimmed;
+}
+
 } // namespace SqlNames

@@ -16,5 +16,8 @@ bool needsDelimiting(const QString& name);
 QString quoted(const QString& name);
 // Catalog names come padded with blanks on the right.
 QString trimRight(const QString& text);
+// Stored source (a body, a default, a check) as text that other SQL may follow: without
+// its outer blanks, and ending on a new line when its last line ends in a -- comment.
+QString source(const QString& text);
 
 } // namespace SqlNames

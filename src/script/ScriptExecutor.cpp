@@ -23,6 +23,8 @@ QList<ScriptStatement> ScriptExecutor::parse() const
 void ScriptExecutor::ExecuteScript()
 {
     const QList<ScriptStatement> statements = parse();
+    FKeepParams = false;
+    FKeptParams.clear();
     const int count = int(statements.size());
     for (int i = 0; i < count; ++i) {
         const ScriptStatement& statement = statements.at(i);
@@ -47,8 +49,12 @@ void ScriptExecutor::ExecuteScript()
 
 void ScriptExecutor::startDefault()
 {
-    if (!FDefault.isActive())
-        FDefault.start();
+    if (FDefault.isActive())
+        return;
+    if (FKeepParams)
+        FDefault.start(FKeptParams);
+    else
+        FDefault.start(DefaultOptions);
 }
 
 void ScriptExecutor::run(const ScriptStatement& statement)
@@ -63,7 +69,7 @@ void ScriptExecutor::run(const ScriptStatement& statement)
         runDdl(statement.text);
         break;
     case Kind::Query:
-        runQuery(statement.text);
+        runQuery(statement);
         break;
     case Kind::Commit:
         if (FHooks.commit)
@@ -72,10 +78,7 @@ void ScriptExecutor::run(const ScriptStatement& statement)
             FDefault.commit();
         break;
     case Kind::Rollback:
-        if (FHooks.rollback)
-            FHooks.rollback();
-        else if (FDefault.isActive())
-            FDefault.rollback();
+        rollbackDefault();
         break;
     case Kind::CommitRetaining:
         if (FDefault.isActive())
@@ -85,7 +88,33 @@ void ScriptExecutor::run(const ScriptStatement& statement)
         if (FDefault.isActive())
             FDefault.rollbackRetaining();
         break;
+    case Kind::Prepare:
+        prepareOnly(statement.text);
+        break;
+    case Kind::SetTransaction:
+        setTransaction(statement);
+        break;
+    case Kind::KeepTransaction: {
+        // Turned on, it starts from isql's plain SET TRANSACTION, not an earlier one.
+        const bool keep = statement.text == QStringLiteral("ON");
+        if (keep != FKeepParams)
+            FKeptParams = QStringLiteral("SET TRANSACTION");
+        FKeepParams = keep;
+        break;
     }
+    case Kind::Note:
+        if (FHooks.note)
+            FHooks.note(statement.text);
+        break;
+    }
+}
+
+void ScriptExecutor::rollbackDefault()
+{
+    if (FHooks.rollback)
+        FHooks.rollback();
+    else if (FDefault.isActive())
+        FDefault.rollback();
 }
 
 void ScriptExecutor::runDdl(const QString& sql)
@@ -106,19 +135,47 @@ void ScriptExecutor::runDdl(const QString& sql)
     }
 }
 
-void ScriptExecutor::runQuery(const QString& sql)
+void ScriptExecutor::runQuery(const ScriptStatement& statement)
 {
     startDefault();
-    if (!FQuery)
-        FQuery = std::make_unique<fb::Statement>(FConnection, FDefault);
-    FQuery->prepare(sql);
-    // Rows are read as isql reads them (a selectable procedure may do work), then dropped.
-    if (FQuery->hasCursor()) {
-        FQuery->open();
-        while (FQuery->fetch()) {
+    fb::Statement query(FConnection, FDefault);
+    query.prepare(statement.text);
+    // Rows are read as isql reads them (a selectable procedure does the work of each row
+    // fetched), then dropped.
+    if (query.hasCursor()) {
+        query.open();
+        for (int rows = 0; statement.maxRows == 0 || rows < statement.maxRows; ++rows) {
+            if (!query.fetch())
+                break;
         }
-        FQuery->close();
+        query.close();
     } else {
-        FQuery->execute();
+        query.execute();
     }
+}
+
+void ScriptExecutor::prepareOnly(const QString& sql)
+{
+    startDefault();
+    fb::Statement statement(FConnection, FDefault);
+    statement.prepare(sql);
+}
+
+// As isql run from a file does: the pending work is rolled back, then the statement
+// starts the default transaction with its own options.
+void ScriptExecutor::setTransaction(const ScriptStatement& statement)
+{
+    if (FDefault.isActive()) {
+        rollbackDefault();
+        if (FHooks.note)
+            FHooks.note(
+                QStringLiteral("Line %1: SET TRANSACTION rolled back the work not yet committed, as isql "
+                               "does.")
+                    .arg(statement.line));
+    }
+    if (FDefault.isActive()) // a rollback hook that kept it
+        FDefault.rollback();
+    FDefault.start(statement.text);
+    if (FKeepParams)
+        FKeptParams = statement.text;
 }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <functional>
-#include <memory>
 
 namespace fb {
 class Connection;
@@ -21,13 +20,19 @@ struct ScriptHooks
     std::function<void()> rollback; // a ROLLBACK of the script
     // Before statement `number` (1-based) of `count`; false stops the script there.
     std::function<bool(int number, int count)> progress;
+    // Something the user should know that did not stop the script (a skipped SHOW, work
+    // rolled back by SET TRANSACTION).
+    std::function<void(const QString& text)> note;
 };
 
 // Runs scripts written for Firebird's isql on one connection. Data definitions commit at once,
 // each in a short transaction of the executor's own (unless the script says SET AUTODDL OFF);
-// everything else runs in the default transaction, started when needed and left open. The
-// whole text is read before anything runs; the first failing statement ends the run with a
-// ScriptError naming its line, and what ran before it stays done.
+// everything else runs in the default transaction, started when needed (with
+// DefaultOptions, or a SET TRANSACTION's) and left open. Statements that may return values
+// are prepared, run and their rows read and dropped; each prepared statement is freed as
+// soon as it is done, so it holds no table. The whole text is read before anything runs;
+// the first failing statement ends the run with a ScriptError naming its line, and what
+// ran before it stays done.
 class ScriptExecutor
 {
 public:
@@ -42,6 +47,8 @@ public:
     const QString& script() const { return FScript; }
     // The terminator a script starts with.
     QString Terminator = QStringLiteral(";");
+    // How the default transaction starts when the script needs it and it is not active.
+    fb::TransactionOptions DefaultOptions;
 
     // Reads the whole script (nothing runs when it cannot be read), then runs it.
     void ExecuteScript();
@@ -51,13 +58,18 @@ public:
 private:
     void run(const ScriptStatement& statement);
     void runDdl(const QString& sql);
-    void runQuery(const QString& sql);
+    void runQuery(const ScriptStatement& statement);
+    void prepareOnly(const QString& sql);
+    void setTransaction(const ScriptStatement& statement);
+    void rollbackDefault();
     void startDefault();
 
     fb::Connection& FConnection;
     fb::Transaction& FDefault;
     fb::Transaction FDdl;
-    std::unique_ptr<fb::Statement> FQuery;
     ScriptHooks FHooks;
     QString FScript;
+    // SET KEEP_TRAN_PARAMS ON: every new default transaction repeats the last SET TRANSACTION.
+    bool FKeepParams = false;
+    QString FKeptParams;
 };

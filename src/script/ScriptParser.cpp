@@ -49,18 +49,26 @@ QChar closingQuote(QChar open)
 const QSet<QString>& displaySettings()
 {
     static const QSet<QString> words{
-        QStringLiteral("ECHO"),        QStringLiteral("BAIL"),
-        QStringLiteral("STAT"),        QStringLiteral("STATS"),
-        QStringLiteral("STATISTICS"),  QStringLiteral("COUNT"),
-        QStringLiteral("LIST"),        QStringLiteral("PLAN"),
-        QStringLiteral("PLANONLY"),    QStringLiteral("TIME"),
-        QStringLiteral("WIDTH"),       QStringLiteral("HEAD"),
-        QStringLiteral("HEADING"),     QStringLiteral("BLOB"),
-        QStringLiteral("BLOBDISPLAY"), QStringLiteral("WARNINGS"),
-        QStringLiteral("WNG"),         QStringLiteral("ROWCOUNT"),
-        QStringLiteral("EXPLAIN"),     QStringLiteral("SQLDA_DISPLAY"),
-        QStringLiteral("PER_TAB"),     QStringLiteral("PER_TABLE_STATS"),
-        QStringLiteral("MAXROWS"),     QStringLiteral("EXEC_PATH_DISPLAY"),
+        QStringLiteral("ECHO"),
+        QStringLiteral("BAIL"),
+        QStringLiteral("STAT"),
+        QStringLiteral("STATS"),
+        QStringLiteral("STATISTICS"),
+        QStringLiteral("COUNT"),
+        QStringLiteral("LIST"),
+        QStringLiteral("TIME"),
+        QStringLiteral("WIDTH"),
+        QStringLiteral("HEAD"),
+        QStringLiteral("HEADING"),
+        QStringLiteral("BLOB"),
+        QStringLiteral("BLOBDISPLAY"),
+        QStringLiteral("WARNINGS"),
+        QStringLiteral("WNG"),
+        QStringLiteral("EXPLAIN"),
+        QStringLiteral("SQLDA_DISPLAY"),
+        QStringLiteral("PER_TAB"),
+        QStringLiteral("PER_TABLE_STATS"),
+        QStringLiteral("EXEC_PATH_DISPLAY"),
     };
     return words;
 }
@@ -96,6 +104,9 @@ public:
         return result;
     }
 
+    // The character set of the script's first SET NAMES; empty when it has none.
+    const QString& names() const { return FNames; }
+
 private:
     // Reads the next statement into FStatement; false at the end of the text.
     bool next()
@@ -106,6 +117,7 @@ private:
         const qsizetype start = FPos;
         FLine0 = FLine;
         FWords.clear();
+        FReturning = false;
         bool routine = false; // a PSQL body may follow: CREATE PROCEDURE ..., EXECUTE BLOCK
         bool sawAs = false;
         bool bodyClosed = false;
@@ -138,6 +150,8 @@ private:
                 while (FPos < FText.size() && isWordChar(FText.at(FPos)))
                     ++FPos;
                 const QStringView word = QStringView(FText).mid(w, FPos - w);
+                if (!routine && is(word, "RETURNING"))
+                    FReturning = true;
                 // Only the first words decide what the statement is.
                 if (FWords.size() < kWordsKept) {
                     FWords.append(word.toString().toUpper());
@@ -274,9 +288,17 @@ private:
 
     [[noreturn]] void refuse(const QString& why) const { fail(FLine0, why); }
 
+    // A statement for the server; under SET PLANONLY it is only prepared, as isql does
+    // with everything it sends (COMMIT and data definitions included).
     void add(QList<ScriptStatement>& out, Kind kind) const
     {
-        out.append(ScriptStatement{kind, FStatement, FLine0});
+        out.append(ScriptStatement{FPlanOnly ? Kind::Prepare : kind, FStatement, FLine0,
+                                   kind == Kind::Query ? FMaxRows : 0});
+    }
+
+    void note(QList<ScriptStatement>& out, const QString& text) const
+    {
+        out.append(ScriptStatement{Kind::Note, text, FLine0, 0});
     }
 
     // Does the statement's own work or records it to run; true ends the script here.
@@ -328,9 +350,12 @@ private:
                                   "instead."));
         if (w0 == QStringLiteral("SHELL"))
             refuse(QStringLiteral("SHELL cannot run in a script here: a script runs SQL only."));
-        if (w0 == QStringLiteral("SHOW"))
-            refuse(QStringLiteral("SHOW is an isql command that only prints; it cannot run in a script "
-                                  "here. Query the system tables instead."));
+        if (w0 == QStringLiteral("SHOW")) {
+            note(out, QStringLiteral("Line %1: %2 was skipped: SHOW only prints in isql.")
+                          .arg(FLine0)
+                          .arg(FStatement.simplified()));
+            return false;
+        }
         if (w0 == QStringLiteral("EDIT") || w0 == QStringLiteral("HELP") ||
             w0 == QStringLiteral("BLOBDUMP") || w0 == QStringLiteral("BLOBVIEW"))
             refuse(QStringLiteral("%1 is an isql command; it cannot run in a script here.").arg(w0));
@@ -340,7 +365,12 @@ private:
             add(out, FAutoDdl ? Kind::Ddl : Kind::Sql);
             return false;
         }
-        if (w0 == QStringLiteral("SELECT") || w0 == QStringLiteral("WITH")) {
+        // Whatever may hand back values takes the path that reads them: sent as plain
+        // statements, they fail ("No SQLDA for output values") or upset savepoints.
+        if (w0 == QStringLiteral("SELECT") || w0 == QStringLiteral("WITH") ||
+            (w0 == QStringLiteral("EXECUTE") &&
+             (w1 == QStringLiteral("BLOCK") || w1 == QStringLiteral("PROCEDURE"))) ||
+            FReturning) {
             add(out, Kind::Query);
             return false;
         }
@@ -360,11 +390,53 @@ private:
         const QString w1 = word(1);
         const QStringList parts = items();
         if (w1 == QStringLiteral("TERM") || w1 == QStringLiteral("TERMINATOR")) {
-            if (parts.size() < 3)
-                refuse(QStringLiteral("SET TERM needs the new terminator."));
-            FTerminator = parts.at(2);
+            // Without one (SET TERM ^ while ^ ends statements) isql goes back to ";".
+            FTerminator = parts.size() < 3 ? QStringLiteral(";") : parts.at(2);
             return;
         }
+        if (w1 == QStringLiteral("PLANONLY") || w1 == QStringLiteral("PLAN")) {
+            // isql ties them: PLANONLY turns PLAN on, PLAN off ends PLANONLY.
+            const bool planOnly = w1 == QStringLiteral("PLANONLY");
+            bool& flag = planOnly ? FPlanOnly : FPlan;
+            const QString w2 = word(2);
+            if (w2.isEmpty())
+                flag = !flag;
+            else if (w2 == QStringLiteral("ON") || w2 == QStringLiteral("OFF"))
+                flag = w2 == QStringLiteral("ON");
+            else
+                refuse(QStringLiteral("SET %1 takes ON or OFF.").arg(w1));
+            if (FPlanOnly && !FPlan) {
+                if (planOnly)
+                    FPlan = true;
+                else
+                    FPlanOnly = false;
+            }
+            return;
+        }
+        if (w1 == QStringLiteral("ROWCOUNT") || w1 == QStringLiteral("MAXROWS")) {
+            bool ok = true;
+            const int rows = parts.size() < 3 ? 0 : parts.at(2).toInt(&ok);
+            if (!ok || rows < 0)
+                refuse(QStringLiteral("SET %1 takes a number of rows (0 for all).").arg(w1));
+            FMaxRows = rows; // a selectable procedure does only the work of the rows read
+            return;
+        }
+        if (w1.size() >= 5 && QStringLiteral("TRANSACTION").startsWith(w1)) {
+            out.append(ScriptStatement{Kind::SetTransaction, FStatement, FLine0, 0});
+            return;
+        }
+        if (w1.size() >= 9 && QStringLiteral("KEEP_TRAN_PARAMS").startsWith(w1)) {
+            const QString w2 = word(2);
+            if (!w2.isEmpty() && w2 != QStringLiteral("ON") && w2 != QStringLiteral("OFF"))
+                refuse(QStringLiteral("SET KEEP_TRAN_PARAMS takes ON or OFF."));
+            FKeep = w2.isEmpty() ? !FKeep : w2 == QStringLiteral("ON");
+            out.append(ScriptStatement{Kind::KeepTransaction,
+                                       FKeep ? QStringLiteral("ON") : QStringLiteral("OFF"), FLine0, 0});
+            return;
+        }
+        if (w1 == QStringLiteral("BULK_INSERT"))
+            refuse(QStringLiteral("SET BULK_INSERT is an isql command; it cannot run in a script here. "
+                                  "Write one INSERT per row instead."));
         if (w1 == QStringLiteral("AUTODDL") || w1 == QStringLiteral("AUTO")) {
             const QString w2 = word(2);
             if (w2 == QStringLiteral("ON"))
@@ -388,14 +460,16 @@ private:
             QString name = parts.value(2);
             if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')))
                 name = name.mid(1, name.size() - 2);
+            if (name.isEmpty())
+                name = QStringLiteral("NONE"); // isql's default
+            if (FNames.isEmpty())
+                FNames = name.toUpper();
             if (!FCharset.isEmpty() && name.compare(FCharset, Qt::CaseInsensitive) != 0)
                 refuse(QStringLiteral("SET NAMES %1 does not match the connection's character set %2: "
                                       "connect with %1 to run this script.")
                            .arg(name.toUpper(), FCharset.toUpper()));
             return;
         }
-        if (w1 == QStringLiteral("TRANSACTION") || w1 == QStringLiteral("TRANS"))
-            refuse(transactionRefusal(QStringLiteral("SET TRANSACTION")));
         if (w1 == QStringLiteral("GENERATOR") ||
             (w1 == QStringLiteral("STATISTICS") && word(2) == QStringLiteral("INDEX"))) {
             add(out, FAutoDdl ? Kind::Ddl : Kind::Sql);
@@ -411,6 +485,12 @@ private:
     QString FTerminator;
     bool FAutoDdl;
     QString FCharset;
+    QString FNames;
+    bool FPlanOnly = false; // statements are prepared, never run
+    bool FPlan = false;
+    bool FKeep = false;
+    int FMaxRows = 0;
+    bool FReturning = false; // the statement names RETURNING outside a PSQL body
     qsizetype FPos = 0;
     int FLine = 1;
     int FLine0 = 1;
@@ -423,4 +503,13 @@ private:
 QList<ScriptStatement> parseScript(const QString& text, const ScriptParseOptions& options)
 {
     return Splitter(text, options).run();
+}
+
+QString scriptCharset(const QString& text, const QString& terminator)
+{
+    ScriptParseOptions options;
+    options.terminator = terminator;
+    Splitter splitter(text, options);
+    splitter.run();
+    return splitter.names();
 }

@@ -8,8 +8,9 @@
 // Reads a script in the dialect of Firebird's isql: statements end at the current terminator
 // (SET TERM changes it); string literals, quoted identifiers, comments and, while the
 // terminator is ";", PSQL bodies are read whole. isql's own commands are done here (SET TERM,
-// SET AUTODDL, QUIT, EXIT), accepted without effect (display settings) or refused; what
-// remains is what the executor runs. The whole text is read before anything runs.
+// SET AUTODDL, SET PLANONLY, SET ROWCOUNT, QUIT, EXIT), handed on (SET TRANSACTION, SHOW as a
+// note), accepted without effect (display settings) or refused; what remains is what the
+// executor runs. The whole text is read before anything runs.
 struct ScriptParseOptions
 {
     QString terminator = QStringLiteral(";");
@@ -20,3 +21,7 @@ struct ScriptParseOptions
 // Throws ScriptError with the line of the fault when the text cannot be read or holds a
 // command that is refused.
 QList<ScriptStatement> parseScript(const QString& text, const ScriptParseOptions& options = {});
+
+// The character set the script's first SET NAMES asks for (NONE for a bare SET NAMES);
+// empty when it has none. Throws as parseScript does.
+QString scriptCharset(const QString& text, const QString& terminator = QStringLiteral(";"));

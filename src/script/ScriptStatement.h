@@ -16,11 +16,16 @@ struct ScriptStatement
         Rollback,          // ROLLBACK [WORK]
         CommitRetaining,   // COMMIT [WORK] RETAINING
         RollbackRetaining, // ROLLBACK [WORK] RETAINING
+        Prepare,           // under SET PLANONLY: prepared in the default transaction, never run
+        SetTransaction,    // ends the default transaction's work as isql does and starts it anew
+        KeepTransaction,   // SET KEEP_TRAN_PARAMS: text is ON or OFF
+        Note,              // an isql command that only prints: text says it was skipped
     };
 
     Kind kind = Kind::Sql;
     QString text; // without its terminator; leading comments removed
     int line = 0; // 1-based line of the statement's first character
+    int maxRows = 0; // Query: rows fetched at most (SET ROWCOUNT); 0 for all
 };
 
 // A script that cannot run, or a statement of it that failed, with the line where the

@@ -28,6 +28,8 @@ private slots:
     void connectionDestroyedFirst();
     void nowaitUpdateConflict();
     void readOnlyRefusesWrites();
+    void startedBySetTransaction_data();
+    void startedBySetTransaction();
 
 private:
     int rowCount();
@@ -205,6 +207,37 @@ void TestFbTransaction::readOnlyRefusesWrites()
         QVERIFY2(e.message().contains(QLatin1String("read-only")), qPrintable(e.message()));
     }
     t.rollback();
+}
+
+void TestFbTransaction::startedBySetTransaction_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("seen"); // isolation mode | lock timeout | read only, as MON$ shows them
+    QTest::newRow("snapshot, wait") << "SET TRANSACTION" << "1|-1|0";
+    QTest::newRow("read committed, lock timeout")
+        << "set transaction read only isolation level read committed record_version lock timeout 7"
+        << "2|7|1";
+    QTest::newRow("table stability, no wait") << "SET TRANSACTION NO WAIT ISOLATION LEVEL SNAPSHOT TABLE STABILITY"
+                                              << "0|0|0";
+}
+
+void TestFbTransaction::startedBySetTransaction()
+{
+    QFETCH(QString, sql);
+    fb::Transaction t(FConnection);
+    t.start(sql);
+    QVERIFY(t.isActive());
+    {
+        fb::Statement s(FConnection, t);
+        s.prepare(QStringLiteral("SELECT MON$ISOLATION_MODE || '|' || MON$LOCK_TIMEOUT || '|' || MON$READ_ONLY "
+                                 "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+        s.open();
+        QVERIFY(s.fetch());
+        QTEST(s.value(0).toString(), "seen");
+    }
+    t.commit();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, t.start(QStringLiteral("SET TRANSACTION ISOLATION LEVEL NONSENSE")));
+    QVERIFY(!t.isActive());
 }
 
 QTEST_GUILESS_MAIN(TestFbTransaction)

@@ -121,8 +121,7 @@ void TestScriptExecutor::nothingRunsWhenTheScriptIsRefused_data()
     QTest::newRow("CONNECT") << "\nconnect 'other.fdb';" << 4;
     QTest::newRow("INPUT") << "input more.sql;" << 3;
     QTest::newRow("SHELL") << "shell rm -rf /tmp/x;" << 3;
-    QTest::newRow("SET TRANSACTION") << "set transaction snapshot;" << 3;
-    QTest::newRow("SHOW") << "show table log;" << 3;
+    QTest::newRow("SET BULK_INSERT") << "set bulk_insert insert into log values (?);" << 3;
     QTest::newRow("SET NAMES of another set") << "set names win1252;" << 3;
     QTest::newRow("SET SQL DIALECT 1") << "set sql dialect 1;" << 3;
 }

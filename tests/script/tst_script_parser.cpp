@@ -23,6 +23,14 @@ QString kindName(ScriptStatement::Kind kind)
         return QStringLiteral("commit retaining");
     case ScriptStatement::Kind::RollbackRetaining:
         return QStringLiteral("rollback retaining");
+    case ScriptStatement::Kind::Prepare:
+        return QStringLiteral("prepare");
+    case ScriptStatement::Kind::SetTransaction:
+        return QStringLiteral("set transaction");
+    case ScriptStatement::Kind::KeepTransaction:
+        return QStringLiteral("keep");
+    case ScriptStatement::Kind::Note:
+        return QStringLiteral("note");
     }
     return {};
 }
@@ -32,7 +40,10 @@ QStringList describe(const QList<ScriptStatement>& statements)
 {
     QStringList out;
     for (const ScriptStatement& s : statements)
-        out.append(QStringLiteral("%1 %2: %3").arg(kindName(s.kind)).arg(s.line).arg(s.text));
+        out.append(QStringLiteral("%1 %2: %3%4")
+                       .arg(kindName(s.kind))
+                       .arg(s.line)
+                       .arg(s.text, s.maxRows ? QStringLiteral(" [%1 rows]").arg(s.maxRows) : QString()));
     return out;
 }
 
@@ -48,6 +59,8 @@ private slots:
     void refused_data();
     void refused();
     void startingTerminatorAndAutoDdl();
+    void charsetOfTheScript_data();
+    void charsetOfTheScript();
 };
 
 void TestScriptParser::statements_data()
@@ -92,8 +105,52 @@ void TestScriptParser::statements_data()
                "sql 7: insert into t values (';')"};
     QTest::newRow("EXECUTE BLOCK without SET TERM")
         << "execute block as begin insert into t values (1); end;\nselect 1 from rdb$database;"
-        << QStringList{"sql 1: execute block as begin insert into t values (1); end",
+        << QStringList{"query 1: execute block as begin insert into t values (1); end",
                        "query 2: select 1 from rdb$database"};
+    QTest::newRow("statements that may return values are queries")
+        << "execute procedure p;\ninsert into t values (1) returning id;\nupdate or insert into t values (2) "
+           "matching (id) returning id;\ndelete from t where id = 1 returning id;\ninsert into t values "
+           "(1);\n"
+           "update t set returning_x = 1;\ncreate procedure q returns (a int) as begin insert into t values "
+           "(1) "
+           "returning id into :a; end;"
+        << QStringList{
+               "query 1: execute procedure p",
+               "query 2: insert into t values (1) returning id",
+               "query 3: update or insert into t values (2) matching (id) returning id",
+               "query 4: delete from t where id = 1 returning id",
+               "sql 5: insert into t values (1)",
+               "sql 6: update t set returning_x = 1",
+               "ddl 7: create procedure q returns (a int) as begin insert into t values (1) returning "
+               "id into :a; end"};
+    QTest::newRow("SET PLANONLY prepares everything sent until it is off")
+        << "set planonly;\ndelete from t;\ncreate table t2 (i int);\ncommit;\nset transaction;\n"
+           "set planonly off;\ndelete from t;\nset planonly on;\nset plan off;\ncommit;\nset planonly;\n"
+           "set planonly;\ninsert into t values (1);"
+        << QStringList{"prepare 2: delete from t",
+                       "prepare 3: create table t2 (i int)",
+                       "prepare 4: commit",
+                       "set transaction 5: set transaction",
+                       "sql 7: delete from t",
+                       "commit 10: commit",
+                       "sql 13: insert into t values (1)"};
+    QTest::newRow("SET ROWCOUNT limits the rows read")
+        << "set rowcount 2;\nselect * from p;\nexecute procedure p;\nset maxrows;\nselect * from p;"
+        << QStringList{"query 2: select * from p [2 rows]", "query 3: execute procedure p [2 rows]",
+                       "query 5: select * from p"};
+    QTest::newRow("SET TRANSACTION and KEEP_TRAN_PARAMS are handed on")
+        << "SET TRANS read committed;\nset keep_tran_params;\nset keep_tran on;\nSET KEEP_TRAN_PARAMS OFF;"
+        << QStringList{"set transaction 1: SET TRANS read committed", "keep 2: ON", "keep 3: ON",
+                       "keep 4: OFF"};
+    QTest::newRow("SHOW is skipped with a note")
+        << "show tables;\nSHOW  TABLE\n t;\ninsert into t values (1);"
+        << QStringList{"note 1: Line 1: show tables was skipped: SHOW only prints in isql.",
+                       "note 2: Line 2: SHOW TABLE t was skipped: SHOW only prints in isql.",
+                       "sql 4: insert into t values (1)"};
+    QTest::newRow("SET TERM to the terminator in use goes back to ;")
+        << "set term ^ ;\nset term ^ ;\ninsert into t values (1);\nset term !! ;\nset term !!\n"
+           "insert into t values (2);"
+        << QStringList{"sql 3: insert into t values (1)", "sql 6: insert into t values (2)"};
     QTest::newRow("routine statements without a body end at the terminator")
         << "alter trigger tr inactive;\ndrop procedure p;\ncomment on procedure p is 'x; y';"
         << QStringList{"ddl 1: alter trigger tr inactive", "ddl 2: drop procedure p",
@@ -168,15 +225,16 @@ void TestScriptParser::refused_data()
         << ok + "\ncreate table \"b (x int);" << 4 << "quoted identifier";
     QTest::newRow("unterminated comment") << ok + "/* never closed;\ncommit;" << 3 << "*/";
     QTest::newRow("PSQL body without END") << ok + "create procedure p as begin\n  x = 1;\n" << 3 << "END";
-    QTest::newRow("SET TERM without a terminator") << ok + "set term ;" << 3 << "SET TERM";
+    QTest::newRow("SET PLANONLY with a word not ON or OFF") << ok + "set planonly yes;" << 3 << "ON or OFF";
+    QTest::newRow("SET ROWCOUNT without a number") << ok + "set rowcount all;" << 3 << "number of rows";
+    QTest::newRow("SET BULK_INSERT") << ok + "set bulk_insert insert into a values (?);" << 3
+                                     << "BULK_INSERT";
     QTest::newRow("another dialect") << ok + "SET SQL DIALECT 1;" << 3 << "dialect 3";
     QTest::newRow("other names") << ok + "SET NAMES WIN1252;" << 3 << "WIN1252";
     QTest::newRow("CREATE DATABASE") << "create database 'x.fdb';\n" + ok << 1 << "CREATE DATABASE";
     QTest::newRow("CONNECT") << ok + "connect 'x.fdb';" << 3 << "CONNECT";
     QTest::newRow("INPUT") << ok + "input other.sql;" << 3 << "INPUT";
     QTest::newRow("SHELL") << ok + "shell ls;" << 3 << "SHELL";
-    QTest::newRow("SET TRANSACTION") << ok + "\n\nset transaction read only;" << 5 << "SET TRANSACTION";
-    QTest::newRow("SHOW") << ok + "show tables;" << 3 << "SHOW";
 }
 
 void TestScriptParser::refused()
@@ -205,6 +263,27 @@ void TestScriptParser::startingTerminatorAndAutoDdl()
     QCOMPARE(describe(parseScript(
                  QStringLiteral("create table a (x int; y int)\nGO\ninsert into a values (1)GO"), options)),
              (QStringList{"sql 1: create table a (x int; y int)", "sql 3: insert into a values (1)"}));
+}
+
+void TestScriptParser::charsetOfTheScript_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("charset");
+    QTest::newRow("none") << "insert into t values (1);" << QString();
+    QTest::newRow("the first SET NAMES") << "set names win1252;\nset names utf8;"
+                                         << "WIN1252";
+    QTest::newRow("quoted, after statements") << "insert into t values (1);\nSET NAMES 'utf8';"
+                                              << "UTF8";
+    QTest::newRow("bare SET NAMES is NONE") << "set names;"
+                                            << "NONE";
+    QTest::newRow("inside a comment it is no command")
+        << "/* set names utf8; */ select 1 from x;" << QString();
+}
+
+void TestScriptParser::charsetOfTheScript()
+{
+    QFETCH(QString, script);
+    QTEST(scriptCharset(script), "charset");
 }
 
 QTEST_APPLESS_MAIN(TestScriptParser)
