@@ -54,13 +54,16 @@ void ProfilesController::SaveDatabases()
 {
     TMemTable& t = FDm.cdsDatabases;
     FDefaultDB = t.isEmpty() ? QString() : field(t, "DbName");
+    // Back to this very profile: an older one may carry the same name.
+    const QVariant id = t.isEmpty() ? QVariant() : t.value(QStringLiteral("id"));
     try {
         Profiles::save(FStore, FProtector, t);
     } catch (const std::exception& e) {
         // The previous profiles stay on disk; the list in memory is still the user's.
         FPrompt.error(QStringLiteral("The connection profiles could not be saved."), QString::fromUtf8(e.what()));
     }
-    t.locate(QStringLiteral("DbName"), FDefaultDB);
+    if (id.isNull() || !t.locate(QStringLiteral("id"), id))
+        t.locate(QStringLiteral("DbName"), FDefaultDB);
 }
 
 void ProfilesController::CreatePopupDB()
@@ -69,15 +72,21 @@ void ProfilesController::CreatePopupDB()
     QMenu* menu = FView.PopupDB;
     menu->clear();
     const QString remembered = t.isEmpty() ? QString() : field(t, "DbName");
-    auto add = [this, menu](const QString& caption) {
+    auto add = [this, menu](const QString& caption, const QVariant& id) {
         QAction* item = menu->addAction(caption);
-        connect(item, &QAction::triggered, this, [this, item] { PopupDBItemClick(item->text()); });
+        connect(item, &QAction::triggered, this, [this, item, id] {
+            // The item's own profile, whatever other profile shares its name.
+            if (!id.isNull())
+                FDm.cdsDatabases.locate(QStringLiteral("id"), id);
+            PopupDBItemClick(item->text());
+        });
     };
-    add(Profiles::Disconnected);
+    add(Profiles::Disconnected, QVariant());
     menu->addSeparator();
     const int nameField = t.fieldIndex(QStringLiteral("DbName"));
+    const int idField = t.fieldIndex(QStringLiteral("id"));
     for (int row = 0; row < t.recordCount(); ++row)
-        add(t.valueAt(row, nameField).toString());
+        add(t.valueAt(row, nameField).toString(), t.valueAt(row, idField));
     t.locate(QStringLiteral("DbName"), remembered);
 }
 
@@ -115,12 +124,16 @@ void ProfilesController::ActionDataBaseExecute()
 
 QString ProfilesController::profileForDatabase(const QString& path)
 {
-    const TMemTable& t = FDm.cdsDatabases;
+    TMemTable& t = FDm.cdsDatabases;
     const int db = t.fieldIndex(QStringLiteral("DbDatabase"));
     const int name = t.fieldIndex(QStringLiteral("DbName"));
-    for (int row = 0; row < t.recordCount(); ++row)
-        if (t.valueAt(row, db).toString() == path)
+    for (int row = 0; row < t.recordCount(); ++row) {
+        if (t.valueAt(row, db).toString() == path) {
+            // Current, so ConnectDB takes this profile even where another shares its name.
+            t.moveTo(row);
             return t.valueAt(row, name).toString();
+        }
+    }
     return QString();
 }
 
@@ -141,7 +154,8 @@ void ProfilesController::ConnectDB(const QString& db)
         return;
     }
     TMemTable& t = FDm.cdsDatabases;
-    if (!t.locate(QStringLiteral("DbName"), db))
+    // The current profile when it has the name: the one the user just chose or saved.
+    if ((t.isEmpty() || field(t, "DbName") != db) && !t.locate(QStringLiteral("DbName"), db))
         return;
     if (!DisconnectDB())
         return;
