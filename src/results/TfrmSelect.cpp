@@ -547,6 +547,10 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
             copySelection();
             return true;
         }
+        if (key->key() == Qt::Key_N && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            runDeferringErrors(this, [this] { setCellNull(DBGridConsulta->currentIndex(), true); });
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::ControlModifier) {
             runDeferringErrors(this, [this] { editLongText(DBGridConsulta->currentIndex()); });
