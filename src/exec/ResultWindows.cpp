@@ -116,7 +116,8 @@ QString ResultWindows::unwrittenRows() const
         const TMemTable* table = copy.table();
         for (int row = 0; table && row < table->recordCount(); ++row)
             if (copy.isPendingRow(row))
-                lines.append(QStringLiteral("Query%1 row %2: %3").arg(i).arg(row + 1).arg(copy.refusalOf(row)));
+                lines.append(
+                    QStringLiteral("Query%1 row %2: %3").arg(i).arg(row + 1).arg(copy.refusalOf(row)));
     }
     return lines.join(QLatin1Char('\n'));
 }

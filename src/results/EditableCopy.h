@@ -125,7 +125,7 @@ private:
     bool FSilent = false; // the copy is being put back; write nothing
     int FPostingRow = -1;
     bool FPostingInsert = false;
-    int FPostedRow = -1; // the row of the user's last post; -1 after a delete
+    int FPostedRow = -1;       // the row of the user's last post; -1 after a delete
     bool FKeepRefusal = false; // writeAll(): a refused post is kept, not thrown
     int FDeletingRow = -1;
     int FEditRow = -1; // the stored row being edited; -1 while a new one is added

@@ -105,7 +105,8 @@ void TestRunner::runs_data()
         << QStringList{"2 Commands"} << "2 Commands"
         << "select name from t" << QStringList{"other.XML"};
     QTest::newRow("a select of a .xml name is a query")
-        << "select 'a.xml' from rdb$database" << QStringList{"Query1 (rdb$database)"} << "Query1 (rdb$database)"
+        << "select 'a.xml' from rdb$database" << QStringList{"Query1 (rdb$database)"}
+        << "Query1 (rdb$database)"
         << "" << QStringList{};
     QTest::newRow("SET without a name reaches the server") << "SET =5;" << QStringList{"1 Error"} << "1 Error"
                                                            << "" << QStringList{};
