@@ -33,14 +33,16 @@ QString cutToWidth(const QString& s, int width)
     return s.left(n); // a fresh copy, so the stored text holds no spare capacity
 }
 
-QVariant toText(const FieldDef& def, const QVariant& v, bool cut)
+QVariant toText(const FieldDef& def, const QVariant& v, bool cut, bool keepEmpty)
 {
     if (!v.canConvert<QString>())
         badValue(def, v);
     QString s = v.toString();
     if (cut && def.type == FieldType::String)
         s = cutToWidth(s, def.size);
-    return s.isEmpty() ? QVariant() : QVariant(s);
+    if (s.isEmpty())
+        return keepEmpty ? QVariant(QString(QLatin1String(""))) : QVariant();
+    return QVariant(s);
 }
 
 QVariant toWhole(const FieldDef& def, const QVariant& v)
@@ -190,14 +192,14 @@ QVariant toBytes(const FieldDef& def, const QVariant& v)
 
 // The value as the field stores it; null stays null. cut = false keeps text whole, so a
 // search for a longer text does not match its cut-down form.
-QVariant toFieldValue(const FieldDef& def, const QVariant& v, bool cut)
+QVariant toFieldValue(const FieldDef& def, const QVariant& v, bool cut, bool keepEmpty)
 {
     if (!v.isValid() || v.isNull())
         return {};
     switch (def.type) {
     case FieldType::String:
     case FieldType::Memo:
-        return toText(def, v, cut);
+        return toText(def, v, cut, keepEmpty);
     case FieldType::Integer:
     case FieldType::LargeInt:
         return toWhole(def, v);
@@ -362,7 +364,7 @@ bool TMemTable::locate(const QString& fieldName, const QVariant& value)
         return false;
     QVariant key;
     try {
-        key = toFieldValue(FFields.at(field), value, false);
+        key = toFieldValue(FFields.at(field), value, false, FKeepsEmptyText);
     } catch (const std::invalid_argument&) {
         return false; // a value the field cannot hold matches no record
     }
@@ -619,7 +621,7 @@ void TMemTable::setValue(int field, const QVariant& value)
                                    .arg(FName, def.name)
                                    .toStdString());
     }
-    FBuffer[field] = toFieldValue(def, value, true);
+    FBuffer[field] = toFieldValue(def, value, true, FKeepsEmptyText);
     if (FInCalc || FInNewRecord)
         return; // the caller recomputes and notifies once at the end
     FModified = true;

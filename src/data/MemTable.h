@@ -100,6 +100,10 @@ public:
     // The source row a record still reads from; -1 once it holds values of its own.
     int sharedRow(int row) const;
 
+    // Text fields keep empty text as a value of its own instead of making it null, for
+    // tables whose nulls and empty texts mean different things (a database's rows).
+    void setKeepsEmptyText(bool keep) { FKeepsEmptyText = keep; }
+
     // While disabled, bound grids are not refreshed; enabling again resets them once.
     // Nests like a counter. The event callbacks still run.
     void disableControls();
@@ -129,6 +133,7 @@ signals:
     void stateChanged();
 
 private:
+    bool FKeepsEmptyText = false;
     int requireField(const QString& fieldName) const;
     void checkField(int field) const;
     bool postPending();

@@ -191,7 +191,19 @@ void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, s
                 next = qMax(next, id.toInt() + 1);
         }
         t.setValue(QStringLiteral("id"), next);
-        t.setValue(QStringLiteral("DbName"), QStringLiteral("Untiteled"));
+        // Profiles are chosen by name: a second new one must not take the first one's.
+        const int nameField = t.fieldIndex(QStringLiteral("DbName"));
+        const QString base = QStringLiteral("Untiteled");
+        QString name = base;
+        for (int n = 2;; ++n) {
+            bool taken = false;
+            for (int row = 0; row < t.recordCount() && !taken; ++row)
+                taken = row != t.recNo() && t.valueAt(row, nameField).toString() == name;
+            if (!taken)
+                break;
+            name = QStringLiteral("%1 %2").arg(base).arg(n);
+        }
+        t.setValue(QStringLiteral("DbName"), name);
         t.setValue(QStringLiteral("DbType"), QStringLiteral("L"));
         t.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
         t.setValue(QStringLiteral("DbServer"), QStringLiteral("localhost"));

@@ -34,3 +34,16 @@ QString ElapsedTimeText(qint64 milliseconds)
         .arg(seconds, 2, 10, QLatin1Char('0'))
         .arg(millis, 3, 10, QLatin1Char('0'));
 }
+
+QString dataFileName(const QString& statement)
+{
+    QString name = statement.trimmed();
+    if (name.endsWith(QLatin1Char(';')))
+        name = name.chopped(1).trimmed();
+    if (name.size() <= 4 || !name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return {};
+    for (const QChar c : name)
+        if (c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            return {};
+    return name;
+}

@@ -9,5 +9,14 @@
 // text holds no FROM.
 QString PegaNomeTable(const QString& S);
 
+// The data file a statement names: after trimming and dropping one final ";", a single
+// token ending in ".xml" (any case) with no blanks and no quotes. Anything else, an UPDATE
+// that stores 'report.xml' for one, is a statement for the server: empty.
+QString dataFileName(const QString& statement);
+inline bool isDataFileName(const QString& statement)
+{
+    return !dataFileName(statement).isEmpty();
+}
+
 // Elapsed time as "n:ss.zzz": minutes of the hour without a leading zero, hours dropped.
 QString ElapsedTimeText(qint64 milliseconds);

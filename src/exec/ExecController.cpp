@@ -10,7 +10,7 @@
 
 ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
                                QObject* parent)
-    : QObject(parent), FView(view), FResults(new ResultWindows(dm, view.PageControlConsultas, this)),
+    : QObject(parent), FView(view), FResults(new ResultWindows(dm, prompt, view.PageControlConsultas, this)),
       FRunner(new StatementRunner(dm, *FResults, view, this)),
       FTransactions(new TransactionController(dm, prompt, *FResults, *FRunner, view, defaultDB, this)),
       FScript(new ScriptRunner(dm, prompt, view, defaultDB, this))

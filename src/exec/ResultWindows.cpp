@@ -1,10 +1,13 @@
 #include "ResultWindows.h"
 
 #include "EditableCopy.h"
+#include "MemTable.h"
+#include "Prompt.h"
 
 #include "QueryText.h"
 #include "TDm.h"
 
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,8 +17,8 @@ const char* const kTag = "tag";
 
 } // namespace
 
-ResultWindows::ResultWindows(TDm& dm, QTabWidget* PageControlConsultas, QObject* parent)
-    : QObject(parent), FDm(dm), FPageControl(PageControlConsultas)
+ResultWindows::ResultWindows(TDm& dm, Prompt& prompt, QTabWidget* PageControlConsultas, QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FPageControl(PageControlConsultas)
 {
 }
 
@@ -39,6 +42,7 @@ void ResultWindows::OpenResultWindow(int Index, const QString& SQL)
         layout->setContentsMargins(0, 0, 0, 0);
         auto* window = new TfrmSelect(FDm, this);
         window->setHooks(FHooks);
+        window->setPrompt(&FPrompt);
         layout->addWidget(window->PageControlSelect);
         const int at = FPageControl->addTab(sheet, QStringLiteral("Query%1").arg(number));
         // Only a window asked for with a statement shows.
@@ -71,7 +75,7 @@ void ResultWindows::hideAll()
 {
     for (int i = 1; i <= FCount; ++i) {
         hideTab(i);
-        window(i)->closeQuery();
+        window(i)->closeResult();
     }
 }
 
@@ -84,6 +88,38 @@ void ResultWindows::closeCellEditors()
         if (w->copy().hasChangedEdit())
             FDm.FCommitRollback = true;
     }
+}
+
+bool ResultWindows::settleBeforeRun()
+{
+    closeCellEditors();
+    // Written now, as a move off the row would: a refusal stops the run with the row in view.
+    for (int i = 1; i <= FCount; ++i)
+        window(i)->copy().finishEdit();
+    const QString unwritten = unwrittenRows();
+    if (unwritten.isEmpty())
+        return true;
+    if (!FPrompt.askYesNo(QStringLiteral("These rows were not written to the database:\n%1\n\nRunning "
+                                         "replaces the results and drops them. Drop them and run?")
+                              .arg(unwritten)))
+        return false;
+    for (int i = 1; i <= FCount; ++i)
+        window(i)->copy().cancelAll();
+    return true;
+}
+
+QString ResultWindows::unwrittenRows() const
+{
+    QStringList lines;
+    for (int i = 1; i <= FCount; ++i) {
+        const EditableCopy& copy = window(i)->copy();
+        const TMemTable* table = copy.table();
+        for (int row = 0; table && row < table->recordCount(); ++row)
+            if (copy.isPendingRow(row))
+                lines.append(
+                    QStringLiteral("Query%1 row %2: %3").arg(i).arg(row + 1).arg(copy.refusalOf(row)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 TfrmSelect* ResultWindows::window(int Index) const

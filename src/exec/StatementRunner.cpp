@@ -155,10 +155,12 @@ void StatementRunner::ExecSQL(const QString& SQLText)
     QToolButton* execute = FView.BtnExecute;
     const bool executeEnabled =
         execute->parentWidget() ? execute->isEnabledTo(execute->parentWidget()) : execute->isEnabled();
-    if (!executeEnabled && !SQLText.toUpper().contains(QLatin1String(".XML")))
+    if (!executeEnabled && !isDataFileName(SQLText))
         return;
-    // A value typed into a result cell stays in its copy; the copy outlives the run.
-    FResults.closeCellEditors();
+    // The run replaces the results: what was typed into them is written first, or dropped
+    // when the user says so.
+    if (!FResults.settleBeforeRun())
+        return;
     HideResults();
     const SqlStatements::Pieces pieces = SqlStatements::splitText(SQLText);
     FResultNumber = 1;
@@ -204,9 +206,8 @@ void StatementRunner::showParameters()
 
 void StatementRunner::RunStatement(const QString& S)
 {
-    const QLatin1String xml(".XML");
     // Outside the error trap: a transaction that cannot start ends the run.
-    if (!S.toUpper().contains(xml) && !FDm.IBTransaction.isActive()) {
+    if (!isDataFileName(S) && !FDm.IBTransaction.isActive()) {
         try {
             FDm.session.run(QStringLiteral("Starting the transaction"), [this] { FDm.IBTransaction.start(); });
         } catch (const std::exception& e) {
@@ -227,10 +228,7 @@ void StatementRunner::RunStatement(const QString& S)
         if (!parameters.isEmpty())
             statement = SqlStatements::substitute(statement, parameters);
         const QString upper = statement.toUpper();
-        if (upper.contains(xml)) {
-            QString file = statement;
-            if (file.endsWith(QLatin1Char(';')))
-                file.chop(1);
+        if (const QString file = dataFileName(statement); !file.isEmpty()) {
             if (QFileInfo::exists(file)) {
                 window = FResultNumber++;
                 FResults.OpenResultWindow(window, file);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <stdexcept>
 
 TransactionController::TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results,
                                              StatementRunner& runner, ExecView view,
@@ -42,7 +43,25 @@ void TransactionController::endTransaction(bool commit)
 {
     if (FDefaultDB().isEmpty())
         return;
-    prepareTransactionEnd();
+    FResults.closeCellEditors();
+    for (int i = 1; i <= FResults.FFormSelectCount(); ++i) {
+        EditableCopy& copy = FResults.window(i)->copy();
+        if (commit)
+            copy.writeAll(); // each row again, the ones refused before included
+        else
+            copy.cancelAll();
+    }
+    // A Commit never drops an edit: rows the database refused keep the transaction open and
+    // stay in their grids to be corrected or cancelled.
+    if (const QString unwritten = FResults.unwrittenRows(); commit && !unwritten.isEmpty()) {
+        FDm.FCommitRollback = true;
+        SetButtonState();
+        throw std::runtime_error(QStringLiteral("Nothing was committed. These rows were not written to the "
+                                                "database; correct them, or cancel them (Cancel), and "
+                                                "Commit again:\n%1")
+                                     .arg(unwritten)
+                                     .toStdString());
+    }
     endUserTransaction(commit);
     afterTransactionEnd();
 }

@@ -57,8 +57,11 @@ void ProfilesController::SaveDatabases()
 {
     TMemTable& t = FDm.cdsDatabases;
     FDefaultDB = t.isEmpty() ? QString() : field(t, "DbName");
+    // Back to this very profile: an older one may carry the same name.
+    const QVariant id = t.isEmpty() ? QVariant() : t.value(QStringLiteral("id"));
     storeProfiles();
-    t.locate(QStringLiteral("DbName"), FDefaultDB);
+    if (id.isNull() || !t.locate(QStringLiteral("id"), id))
+        t.locate(QStringLiteral("DbName"), FDefaultDB);
 }
 
 void ProfilesController::storeProfiles()
@@ -77,19 +80,24 @@ void ProfilesController::CreatePopupDB()
     QMenu* menu = FView.PopupDB;
     menu->clear();
     const QString remembered = t.isEmpty() ? QString() : field(t, "DbName");
-    // The profile's name rides in the item's data: the caption doubles "&" so that Qt shows it
-    // instead of making it a shortcut.
-    auto add = [this, menu](const QString& name) {
+    // The profile rides in the item: its name in the data (the caption doubles "&" so that Qt
+    // shows it instead of making it a shortcut) and its id, whatever other profile shares the name.
+    auto add = [this, menu](const QString& name, const QVariant& id) {
         QString caption = name;
         QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { ConnectDB(name); });
+        connect(item, &QAction::triggered, this, [this, name, id] {
+            if (!id.isNull())
+                FDm.cdsDatabases.locate(QStringLiteral("id"), id);
+            ConnectDB(name);
+        });
     };
-    add(Profiles::Disconnected);
+    add(Profiles::Disconnected, QVariant());
     menu->addSeparator();
     const int nameField = t.fieldIndex(QStringLiteral("DbName"));
+    const int idField = t.fieldIndex(QStringLiteral("id"));
     for (int row = 0; row < t.recordCount(); ++row)
-        add(t.valueAt(row, nameField).toString());
+        add(t.valueAt(row, nameField).toString(), t.valueAt(row, idField));
     t.locate(QStringLiteral("DbName"), remembered);
 }
 
@@ -138,12 +146,16 @@ void ProfilesController::ActionDataBaseExecute()
 
 QString ProfilesController::profileForDatabase(const QString& path)
 {
-    const TMemTable& t = FDm.cdsDatabases;
+    TMemTable& t = FDm.cdsDatabases;
     const int db = t.fieldIndex(QStringLiteral("DbDatabase"));
     const int name = t.fieldIndex(QStringLiteral("DbName"));
-    for (int row = 0; row < t.recordCount(); ++row)
-        if (t.valueAt(row, db).toString() == path)
+    for (int row = 0; row < t.recordCount(); ++row) {
+        if (t.valueAt(row, db).toString() == path) {
+            // Current, so ConnectDB takes this profile even where another shares its name.
+            t.moveTo(row);
             return t.valueAt(row, name).toString();
+        }
+    }
     return QString();
 }
 
@@ -164,7 +176,8 @@ void ProfilesController::ConnectDB(const QString& db)
         return;
     }
     TMemTable& t = FDm.cdsDatabases;
-    if (!t.locate(QStringLiteral("DbName"), db))
+    // The current profile when it has the name: the one the user just chose or saved.
+    if ((t.isEmpty() || field(t, "DbName") != db) && !t.locate(QStringLiteral("DbName"), db))
         return;
     if (!DisconnectDB())
         return;

@@ -78,7 +78,8 @@ public:
     bool connectionLost(const std::exception& failure);
     bool isConnectionLost() const { return FLost; }
 
-    // The first profile whose database path equals the text exactly; empty when none.
+    // The first profile whose database path equals the text exactly, made the current one;
+    // empty when none.
     QString profileForDatabase(const QString& path);
 
 private:

@@ -66,9 +66,13 @@ QVariant toField(const fb::Value& value)
     }
     default: {
         // Text, exact numerics and times keep their text (times with all four fraction
-        // digits); empty text is null, as the copy stores it.
+        // digits); empty text stays empty text, apart from null.
         const QString text = value.toString();
-        return text.isEmpty() ? QVariant() : QVariant(text);
+        if (text.isEmpty())
+            return value.kind() == fb::ValueKind::Text || value.kind() == fb::ValueKind::TextBlob
+                       ? QVariant(QString(QLatin1String("")))
+                       : QVariant();
+        return QVariant(text);
     }
     }
 }

@@ -12,7 +12,8 @@
 namespace CopyValues {
 
 FieldDef fieldFor(const fb::ColumnInfo& column, const QString& fieldName);
-// The value as the copy stores it (null stays null; empty text and bytes are null there too).
+// The value as the copy stores it (null stays null, empty text stays empty text; empty bytes
+// are null there).
 QVariant toField(const fb::Value& value);
 // The copy's value as a parameter for the column. Throws std::invalid_argument naming the
 // column when the text is no value of its type (e.g. "abc" for a NUMERIC).

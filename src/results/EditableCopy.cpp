@@ -9,6 +9,7 @@
 #include "ResultQuery.h"
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -79,6 +80,7 @@ void EditableCopy::open(ResultQuery& query)
     }
     FColumns = query.columns();
     auto table = std::make_unique<TMemTable>(QStringLiteral("cdsQuery"), fieldsFor(FColumns));
+    table->setKeepsEmptyText(true);
     // Rows nobody edits are read from the query's own store, not copied.
     FStore = query.rows();
     const int rows = FStore ? query.rowCount() : 0;
@@ -114,8 +116,10 @@ void EditableCopy::attachEvents()
         }
         if (FSilent)
             return;
+        FPostedRow = FPostingRow;
         RowInfo& info = FRows[row];
         if (info.pending == Pending::None) {
+            info.refusal.clear();
             info.pending = info.inDb ? Pending::Update : Pending::Insert;
             info.order = ++FOrder;
         }
@@ -138,6 +142,7 @@ void EditableCopy::attachEvents()
         FRows.erase(FRows.begin() + FDeletingRow);
         if (FSilent)
             return;
+        FPostedRow = -1;
         emit pendingChanged();
         if (AfterPost)
             AfterPost();
@@ -186,17 +191,25 @@ std::vector<QVariant> EditableCopy::currentValues(int row) const
     return values;
 }
 
-void EditableCopy::applyUpdates()
+QString EditableCopy::refusalOf(int row) const
 {
+    return isPendingRow(row) ? FRows[size_t(row)].refusal : QString();
+}
+
+QList<EditableCopy::Refusal> EditableCopy::writePending()
+{
+    QList<Refusal> refused;
     if (!FTable)
-        return;
+        return refused;
     std::vector<int> rows;
     for (size_t r = 0; r < FRows.size(); ++r)
         if (FRows[r].pending != Pending::None)
             rows.push_back(int(r));
     std::sort(rows.begin(), rows.end(),
               [this](int a, int b) { return FRows[size_t(a)].order < FRows[size_t(b)].order; });
-    std::exception_ptr refused;
+    // After a Commit the rows kept for the user go into a new transaction.
+    if (!rows.empty() && !FTransaction.isActive())
+        FTransaction.start();
     for (int r : rows) {
         RowInfo& info = FRows[size_t(r)];
         const std::vector<QVariant> values = currentValues(r);
@@ -213,18 +226,55 @@ void EditableCopy::applyUpdates()
                 });
                 setOriginal(r, std::move(inDatabase));
             }
-        } catch (...) {
-            if (!refused)
-                refused = std::current_exception();
+        } catch (const std::exception& e) {
+            info.refusal = QString::fromUtf8(e.what());
+            refused.append({r, info.refusal, std::current_exception()});
             continue;
         }
         info.pending = Pending::None;
+        info.refusal.clear();
         emit written();
         refreshRow(r);
     }
     emit pendingChanged();
-    if (refused)
-        std::rethrow_exception(refused);
+    return refused;
+}
+
+void EditableCopy::applyUpdates()
+{
+    const QList<Refusal> refused = writePending();
+    if (!refused.isEmpty())
+        std::rethrow_exception(refused.first().error);
+}
+
+void EditableCopy::applyPosted()
+{
+    const int posted = FPostedRow;
+    const QList<Refusal> refused = writePending();
+    if (FKeepRefusal)
+        return;
+    for (const Refusal& r : refused)
+        if (r.row == posted)
+            std::rethrow_exception(r.error);
+}
+
+QList<EditableCopy::Refusal> EditableCopy::writeAll()
+{
+    if (!FTable)
+        return {};
+    {
+        SilentGuard keep(FKeepRefusal);
+        finishEdit();
+    }
+    return writePending();
+}
+
+QString EditableCopy::describe(const QList<Refusal>& refusals)
+{
+    QStringList lines;
+    for (const Refusal& r : refusals)
+        lines.append(QStringLiteral("row %1: %2").arg(r.row + 1).arg(r.message));
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Shows what the database stored (a trigger's key, a value rounded to its scale).
@@ -337,7 +387,7 @@ fb::Value EditableCopy::value(int row, int field) const
         return {};
     const QVariant cell = FTable->valueAt(row, field);
     if (cell.isNull()) {
-        // The copy keeps empty text as null; the database may hold exactly that text.
+        // The copy keeps empty bytes as null; the database may hold exactly those.
         const fb::Value stored = storedValue(row, field);
         if (!stored.isNull() && CopyValues::toField(stored).isNull())
             return stored;

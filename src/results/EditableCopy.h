@@ -2,7 +2,10 @@
 
 #include "CopyWriter.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,16 +45,35 @@ public:
     // A value of a row as the database holds it; null for a new row not written yet.
     fb::Value storedValue(int row, int field) const;
     // A value as the copy holds it, for scripts and exports: what the user typed, or where
-    // the copy shows the stored value, that value ('' stays '', though the copy shows null).
+    // the copy shows the stored value, that value (empty bytes stay empty, though the copy
+    // shows null).
     // Throws std::invalid_argument for typed text that is no value of the column.
     fb::Value value(int row, int field) const;
 
     bool isPendingRow(int row) const;
     int pendingCount() const;
+    // Why the database last refused a pending row; empty when it was not tried or not refused.
+    QString refusalOf(int row) const;
 
-    // Writes every pending change in the order it was made. A refused row stays pending and
-    // does not keep the later ones from being written; the first refusal is thrown at the end.
+    struct Refusal
+    {
+        int row;
+        QString message;
+        std::exception_ptr error; // as the writer threw it
+    };
+    // Writes every pending change in the order it was made. A refused row stays pending, keeps
+    // its message (refusalOf) and does not keep the later ones from being written.
+    QList<Refusal> writePending();
+    // As writePending(); the first refusal is thrown at the end.
     void applyUpdates();
+    // After a post or delete of the user's: writes what is pending and throws only when the row
+    // just posted was refused. Rows refused before were reported then and are shown as such.
+    void applyPosted();
+    // Finishes an edit in progress (a refusal of it is kept, not thrown) and writes what is
+    // pending; the rows still not written.
+    QList<Refusal> writeAll();
+    // "row 3: <why>" lines, one for each refusal.
+    static QString describe(const QList<Refusal>& refusals);
     // Puts every pending row back as the database holds it; new rows not written go.
     void cancelUpdates();
     // Puts one pending row back (a new row not written goes); other rows keep their edits.
@@ -87,6 +109,7 @@ private:
         bool inDb = false;
         Pending pending = Pending::None;
         quint64 order = 0;
+        QString refusal;
     };
 
     void attachEvents();
@@ -107,6 +130,8 @@ private:
     bool FSilent = false; // the copy is being put back; write nothing
     int FPostingRow = -1;
     bool FPostingInsert = false;
+    int FPostedRow = -1;       // the row of the user's last post; -1 after a delete
+    bool FKeepRefusal = false; // writeAll(): a refused post is kept, not thrown
     int FDeletingRow = -1;
     int FEditRow = -1; // the stored row being edited; -1 while a new one is added
 };

@@ -1,5 +1,6 @@
 #include "TfrmSelect.h"
 
+#include "CellClipboard.h"
 #include "CellEditors.h"
 #include "CellText.h"
 #include "CopyValues.h"
@@ -7,13 +8,16 @@
 #include "DeferredErrors.h"
 #include "EditableCopy.h"
 #include "FbSession.h"
+#include "LongTextDialog.h"
 #include "MemTableModel.h"
+#include "Prompt.h"
 #include "QueryText.h"
 #include "ResultQuery.h"
 #include "ResultQueryModel.h"
 #include "TDm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -36,6 +42,7 @@ constexpr int kRowHeight = 17;
 // A column sized to a long text stops here; the rest stays a drag away.
 constexpr int kMaxColumnWidth = 400;
 const QColor kNotWritten(255, 214, 214);
+const QString kNullText = QStringLiteral("<null>");
 
 QToolButton* navButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,
                        const QString& text = {})
@@ -71,14 +78,6 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     return m;
 }
 
-QString dataFileName(QString text)
-{
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    return text.trimmed();
-}
-
 } // namespace
 
 TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
@@ -89,7 +88,10 @@ TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
     setupUi();
     FCopy->AfterPost = [this] { cdsQueryAfterPost(); };
     FCopy->AfterCancel = [this] { cdsQueryAfterCancel(); };
-    connect(FCopy, &EditableCopy::pendingChanged, this, [this] { DBGridConsulta->viewport()->update(); });
+    connect(FCopy, &EditableCopy::pendingChanged, this, [this] {
+        DBGridConsulta->viewport()->update();
+        updateNavigator();
+    });
     // Any row the database took may be committed or rolled back, whatever else failed.
     connect(FCopy, &EditableCopy::written, this, [this] { FDm.FCommitRollback = true; });
     connect(FQuery, &ResultQuery::wasReset, this, &TfrmSelect::updateNavigator);
@@ -97,6 +99,14 @@ TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
     connect(FQuery, &ResultQuery::wasReset, this, &TfrmSelect::showRowCount);
     connect(FQuery, &ResultQuery::rowsAppended, this, &TfrmSelect::showRowCount);
     connect(FQuery, &ResultQuery::fetchingChanged, this, &TfrmSelect::showRowCount);
+    // Rows that arrive later (Next, Last, scrolling) may need wider columns: once they are in
+    // view, after the grid has moved to them.
+    connect(FQuery, &ResultQuery::rowsAppended, this, [this] {
+        if (FRefitQueued)
+            return;
+        FRefitQueued = true;
+        QMetaObject::invokeMethod(this, [this] { refitColumns(); }, Qt::QueuedConnection);
+    });
     showQuery();
 }
 
@@ -124,8 +134,14 @@ void TfrmSelect::setupUi()
     DBGridConsulta->verticalHeader()->setMinimumSectionSize(kRowHeight);
     DBGridConsulta->verticalHeader()->setDefaultSectionSize(kRowHeight);
     DBGridConsulta->horizontalHeader()->setFixedHeight(kRowHeight);
-    DBGridConsulta->setItemDelegate(new CellEditorDelegate(
+    FDelegate = new CellEditorDelegate(
         [this](QPainter*, QStyleOptionViewItem& option, const QModelIndex& index) {
+            // NULL apart from empty text, greyed.
+            if (!index.data(Qt::DisplayRole).isValid() && index.data(Qt::CheckStateRole).isNull()) {
+                option.text = kNullText;
+                option.features |= QStyleOptionViewItem::HasDisplay;
+                option.palette.setColor(QPalette::Text, option.palette.color(QPalette::Disabled, QPalette::Text));
+            }
             if (!FEditMode)
                 return false;
             if (FCopy->isPendingRow(index.row()))
@@ -140,8 +156,25 @@ void TfrmSelect::setupUi()
             const int field = FCopyModel->fieldOfColumn(index.column());
             return field >= 0 && field < FCopy->columns().size() ? &FCopy->columns().at(field) : nullptr;
         },
-        DBGridConsulta));
+        DBGridConsulta);
+    // A row the database refused says why where it stands.
+    FDelegate->ToolTipOf = [this](const QModelIndex& index) {
+        return FEditMode ? FCopy->refusalOf(index.row()) : QString();
+    };
+    connect(FDelegate, &CellEditorDelegate::longTextRequested, this,
+            [this](QWidget*, const QModelIndex& index) {
+                QMetaObject::invokeMethod(
+                    this, [this, at = QPersistentModelIndex(index)] {
+                        runDeferringErrors(this, [this, at] { editLongText(at); });
+                    },
+                    Qt::QueuedConnection);
+            });
+    DBGridConsulta->setItemDelegate(FDelegate);
     DBGridConsulta->installEventFilter(this);
+    FGridViewport = DBGridConsulta->viewport();
+    FGridViewport->installEventFilter(this);
+    DBGridConsulta->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridConsulta, &QWidget::customContextMenuRequested, this, &TfrmSelect::showGridMenu);
     // Dragged (or sent) to the bottom, the bar shows the real end, not one more batch.
     QScrollBar* bar = DBGridConsulta->verticalScrollBar();
     // While dragged, the range must not grow under the mouse; the bottom means the last row.
@@ -274,8 +307,7 @@ TMemTable* TfrmSelect::cdsQuery() const
 
 bool TfrmSelect::isDataFileText(const QString& text)
 {
-    const QString upper = text.trimmed().toUpper();
-    return upper.contains(QLatin1String(".XML")) && !upper.startsWith(QLatin1String("SELECT"));
+    return isDataFileName(text);
 }
 
 void TfrmSelect::setGridBackground(bool editable)
@@ -340,7 +372,7 @@ void TfrmSelect::Consulta(const QString& Sql)
     timer.start();
     if (dataFile) {
         FQuery->close();
-        DataPacket packet = readDataPacket(dataFileName(Sql));
+        DataPacket packet = readDataPacket(::dataFileName(Sql));
         FQuery->openRows(std::move(packet.columns), std::move(packet.cells), Sql);
     } else {
         FQuery->open(Sql, ResultQueryModel::BatchSize); // with the first rows and any error they raise
@@ -376,7 +408,7 @@ void TfrmSelect::BtnAllowModifyClick()
 
 void TfrmSelect::cdsQueryAfterPost()
 {
-    FCopy->applyUpdates();
+    FCopy->applyPosted();
     FDm.FCommitRollback = true;
 }
 
@@ -411,6 +443,19 @@ void TfrmSelect::closeQuery()
     FQuery->close();
 }
 
+void TfrmSelect::closeResult()
+{
+    if (QWidget* editor = DBGridConsulta->indexWidget(DBGridConsulta->currentIndex()))
+        emit FDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    showQuery();
+    delete FCopyModel;
+    FCopyModel = nullptr;
+    FCopy->close();
+    FQuery->close();
+    setGridBackground(false);
+    BtnAllowModify->setVisible(true);
+}
+
 void TfrmSelect::moveGridRow(int row)
 {
     QAbstractItemModel* model = DBGridConsulta->model();
@@ -424,7 +469,16 @@ void TfrmSelect::navigate(QToolButton* button)
 {
     if (FEditMode) {
         TMemTable* t = FCopy->table();
-        if (button == NavFirst)
+        QWidget* editor = DBGridConsulta->indexWidget(DBGridConsulta->currentIndex());
+        if (button == NavCancel && editor)
+            emit FDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        else
+            closeCellEditor(); // what was typed goes with the row, as Enter would take it
+        if (button == NavCancel && t->state() == TMemTable::State::Browse) {
+            // A row the database refused goes back to what it holds.
+            FCopy->cancelRow(t->recNo());
+            FDm.FCommitRollback = true;
+        } else if (button == NavFirst)
             t->first();
         else if (button == NavPrior)
             t->prior();
@@ -515,15 +569,140 @@ void TfrmSelect::fitColumns()
             grid->setColumnWidth(c, kMaxColumnWidth);
 }
 
+void TfrmSelect::refitColumns()
+{
+    FRefitQueued = false;
+    QTableView* grid = DBGridConsulta;
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    const QAbstractItemView* view = grid; // measures the rows in view
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const bool number = model->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+        // A number cut short reads as another number: numbers get all the room they need.
+        const int hint = view->sizeHintForColumn(c);
+        const int wanted = number ? hint : std::min(hint, kMaxColumnWidth);
+        if (wanted > grid->columnWidth(c))
+            grid->setColumnWidth(c, wanted);
+    }
+}
+
 bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
 {
-    // Ctrl+End means the last row of the result, not of the rows fetched so far.
     if (watched == DBGridConsulta && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+End means the last row of the result, not of the rows fetched so far.
         if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
             fetchAllRows([this] { moveGridRow(FQuery->rowCount() - 1); });
+        if (key->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
+        if (key->key() == Qt::Key_N && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            runDeferringErrors(this, [this] { setCellNull(DBGridConsulta->currentIndex(), true); });
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ControlModifier) {
+            runDeferringErrors(this, [this] { editLongText(DBGridConsulta->currentIndex()); });
+            return true;
+        }
+    }
+    // A click elsewhere in the grid would take away text that is no value: it stays, and says why.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        watched == FGridViewport) {
+        const QModelIndex current = DBGridConsulta->currentIndex();
+        QWidget* editor = DBGridConsulta->indexWidget(current);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (editor && DBGridConsulta->indexAt(mouse->position().toPoint()) != current) {
+            const QString why = FDelegate->refusal(editor);
+            if (!why.isEmpty()) {
+                editor->setFocus();
+                CellEditorDelegate::showRefusal(editor, why);
+                return true;
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TfrmSelect::copySelection()
+{
+    QAbstractItemModel* model = DBGridConsulta->model();
+    if (!model)
+        return;
+    QModelIndexList selected = DBGridConsulta->selectionModel()->selectedIndexes();
+    if (selected.isEmpty() && DBGridConsulta->currentIndex().isValid())
+        selected.append(DBGridConsulta->currentIndex());
+    const QString text = selectionAsTabbedText(*model, selected);
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+const fb::ColumnInfo* TfrmSelect::copyColumn(const QModelIndex& index) const
+{
+    if (!FEditMode || !FCopyModel || !index.isValid() || index.model() != FCopyModel)
+        return nullptr;
+    const int field = FCopyModel->fieldOfColumn(index.column());
+    return FCopy->isEditableField(field) ? &FCopy->columns().at(field) : nullptr;
+}
+
+void TfrmSelect::setCellNull(const QModelIndex& index, bool null)
+{
+    const fb::ColumnInfo* column = copyColumn(index);
+    if (!column)
+        return;
+    if (QWidget* editor = DBGridConsulta->indexWidget(index)) {
+        CellEditorDelegate::setEditorNull(editor, null);
+        return;
+    }
+    const auto value = CellEditorDelegate::valueOf(QString(), null, *column);
+    if (value)
+        FCopyModel->setData(index, CopyValues::toField(*value), Qt::EditRole);
+}
+
+void TfrmSelect::editLongText(const QModelIndex& index)
+{
+    const fb::ColumnInfo* column = copyColumn(index);
+    if (!column || !FPrompt || !CellEditorDelegate::isLongText(*column))
+        return;
+    // What was typed in the cell's own editor goes into the row first, as Enter takes it.
+    if (DBGridConsulta->indexWidget(index))
+        closeCellEditor();
+    const QString start = CopyValues::displayText(index.data(MemTableModel::ValueRole), *column);
+    LongTextDialog dialog(column->label(), start, DBGridConsulta);
+    if (FPrompt->runModal(dialog) != QDialog::Accepted || dialog.text() == dialog.shownText())
+        return;
+    const QString typed = CellEditorDelegate::withLineBreaksOf(dialog.text(), start);
+    const auto parsed = CellEditorDelegate::valueOf(typed, false, *column);
+    if (!parsed)
+        throw std::invalid_argument(CellText::invalidMessage(typed, *column).toStdString());
+    FCopyModel->setData(index, CopyValues::toField(*parsed), Qt::EditRole);
+}
+
+void TfrmSelect::showGridMenu(const QPoint& at)
+{
+    const QModelIndex index = DBGridConsulta->indexAt(at);
+    QMenu menu(DBGridConsulta);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"), this, &TfrmSelect::copySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    if (const fb::ColumnInfo* column = copyColumn(index)) {
+        menu.addSeparator();
+        const QPersistentModelIndex cell(index);
+        auto run = [this](std::function<void()> work) { runDeferringErrors(this, work); };
+        QAction* null = menu.addAction(QStringLiteral("Set to NULL"), this,
+                                       [this, cell, run] { run([this, cell] { setCellNull(cell, true); }); });
+        null->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+        if (column->kind == fb::ValueKind::Text || column->kind == fb::ValueKind::TextBlob)
+            menu.addAction(QStringLiteral("Set to empty text"), this,
+                           [this, cell, run] { run([this, cell] { setCellNull(cell, false); }); });
+        if (CellEditorDelegate::isLongText(*column) && FPrompt) {
+            QAction* large = menu.addAction(QStringLiteral("Edit text..."), this,
+                                            [this, cell, run] { run([this, cell] { editLongText(cell); }); });
+            large->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+        }
+    }
+    menu.exec(DBGridConsulta->viewport()->mapToGlobal(at));
 }
 
 void TfrmSelect::updateNavigator()
@@ -538,7 +717,7 @@ void TfrmSelect::updateNavigator()
         NavDelete->setEnabled(any || !browsing);
         NavEdit->setEnabled(browsing && any);
         NavPost->setEnabled(!browsing);
-        NavCancel->setEnabled(!browsing);
+        NavCancel->setEnabled(!browsing || FCopy->isPendingRow(t->recNo()));
         return;
     }
     const bool any = FQuery->isOpen() && FQuery->rowCount() > 0;

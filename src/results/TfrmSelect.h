@@ -1,10 +1,15 @@
 #pragma once
 
+#include "FbStatement.h"
+
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
+class CellEditorDelegate;
 class EditableCopy;
+class Prompt;
 class MemTableModel;
 class MemTableViewSync;
 class QLabel;
@@ -62,6 +67,16 @@ public:
     void closeCellEditor();
     // Closes the read-only query; the copy is left as it is.
     void closeQuery();
+    // Closes the query and the editable copy, giving their memory back, and shows the window
+    // read-only and empty. What the copy holds unwritten is gone: callers settle it first.
+    void closeResult();
+    // Where the larger text editor and other dialogs go; without one they are not offered.
+    void setPrompt(Prompt* prompt) { FPrompt = prompt; }
+
+    // The selected cells as tab-separated text with a header line, on the clipboard.
+    void copySelection();
+    // Opens the larger text editor for a long-text cell of the copy (Ctrl+Enter).
+    void editLongText(const QModelIndex& index);
 
     // True for the text of a ".XML" data file rather than a statement.
     static bool isDataFileText(const QString& text);
@@ -98,6 +113,12 @@ protected:
 private:
     void setupUi();
     void fitColumns();
+    // Widens columns to what the rows now in view need (numbers whole, texts up to a cap).
+    void refitColumns();
+    void showGridMenu(const QPoint& at);
+    // Sets the cell of the copy to NULL or to empty text, in its open editor if there is one.
+    void setCellNull(const QModelIndex& index, bool null);
+    const fb::ColumnInfo* copyColumn(const QModelIndex& index) const;
     // The read-only query: fetches what the cursor still holds.
     // Fetches what the cursor still holds, in the background; then runs once all came.
     void fetchAllRows(std::function<void()> then = {});
@@ -119,5 +140,9 @@ private:
     QPointer<MemTableViewSync> FCopySync;
     QPointer<QTabWidget> FPage;
     Hooks FHooks;
+    CellEditorDelegate* FDelegate = nullptr;
+    QWidget* FGridViewport = nullptr; // not asked of the grid: it outlives the grid's own end
+    Prompt* FPrompt = nullptr;
     bool FEditMode = false;
+    bool FRefitQueued = false;
 };

@@ -11,7 +11,9 @@
 #include "StatementRunner.h"
 #include "TfrmSelect.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <Qsci/qsciscintilla.h>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -89,6 +91,17 @@ class TestCellEditors : public QObject
 
     void typeInto(QWidget* editor, const QString& text) { typeIntoEditor(editor, text); }
 
+    // What the application's handler would be given after the command returned.
+    QString reportedError()
+    {
+        try {
+            QCoreApplication::sendPostedEvents();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+
     void commitTransaction()
     {
         F->ui.ActionCommit->trigger();
@@ -103,7 +116,14 @@ private slots:
     void typedValuesArriveExactly_data();
     void typedValuesArriveExactly();
     void longTextIsNotCut();
+    void textThatIsNoValueKeepsTheEditorOpen_data();
     void textThatIsNoValueKeepsTheEditorOpen();
+    void lineBreaksStayAsStored_data();
+    void lineBreaksStayAsStored();
+    void nullApartFromEmptyText_data();
+    void nullApartFromEmptyText();
+    void largerEditorKeepsTheText_data();
+    void largerEditorKeepsTheText();
 };
 
 void TestCellEditors::init()
@@ -236,6 +256,12 @@ void TestCellEditors::typedValuesArriveExactly()
 void TestCellEditors::longTextIsNotCut()
 {
     w()->BtnAllowModify->click();
+    // Binary values are shown as hex and cannot be edited.
+    const QModelIndex octets = cell(0, QStringLiteral("O"));
+    QCOMPARE(octets.data().toString(), QStringLiteral("00FF10AB"));
+    QVERIFY(!(octets.flags() & Qt::ItemIsEditable));
+    QVERIFY(!openEditor(octets));
+
     QWidget* editor = openEditor(cell(0, QStringLiteral("M")));
     auto* memo = qobject_cast<QPlainTextEdit*>(editor);
     QVERIFY(memo);
@@ -247,32 +273,251 @@ void TestCellEditors::longTextIsNotCut()
     QCoreApplication::sendPostedEvents();
     commitTransaction();
     QCOMPARE(stored(1).at(size_t(kColumns.indexOf("M"))).toString(), longText() + QStringLiteral("!"));
-
-    // Binary values are shown as hex and cannot be edited.
-    const QModelIndex octets = cell(0, QStringLiteral("O"));
-    QCOMPARE(octets.data().toString(), QStringLiteral("00FF10AB"));
-    QVERIFY(!(octets.flags() & Qt::ItemIsEditable));
-    QVERIFY(!openEditor(octets));
 }
 
+void TestCellEditors::textThatIsNoValueKeepsTheEditorOpen_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("double") << "D" << "12abc" << "3.14159";
+    QTest::newRow("double, two points") << "D" << "3.1.4" << "3.14159";
+    QTest::newRow("date that does not exist") << "DT" << "2024-02-31" << "1600-03-01";
+    QTest::newRow("bigint with a fraction") << "B" << "1.5" << "9007199254740993";
+}
+
+// Enter, Tab, a click on another cell and a click outside the grid all keep the text and say
+// why it is refused; only Esc drops it.
 void TestCellEditors::textThatIsNoValueKeepsTheEditorOpen()
 {
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, before);
     w()->BtnAllowModify->click();
-    const QModelIndex d = cell(0, QStringLiteral("D"));
-    QWidget* editor = openEditor(d);
+    const QModelIndex at = cell(0, column);
+    QWidget* editor = openEditor(at);
     QVERIFY(editor);
-    typeInto(editor, QStringLiteral("3.1.4"));
+    typeInto(editor, text);
+    const auto stillOpen = [&](const char* after) {
+        QCoreApplication::processEvents();
+        QVERIFY2(view()->indexWidget(at) == editor, after);
+        QCOMPARE(CellEditorDelegate::editorText(editor), text);
+        QVERIFY2(editor->toolTip().contains(text), qPrintable(editor->toolTip()));
+        editor->setToolTip(QString());
+    };
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCOMPARE(view()->indexWidget(d), editor); // Enter does not take it
+    stillOpen("Enter");
     QTest::keyClick(editor, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    QCOMPARE(view()->indexWidget(d), editor); // nor Tab
+    stillOpen("Tab");
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell(0, "NAME")).center());
+    stillOpen("a click on another cell");
+    QCOMPARE(view()->currentIndex(), at);
+    F->ui.MemoSql->setFocus();
+    stillOpen("a click outside the grid");
+    editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    QVERIFY(!view()->indexWidget(d));
+    QVERIFY(!view()->indexWidget(at));
     QCOMPARE(w()->cdsQuery()->state(), TMemTable::State::Browse);
-    QCOMPARE(d.data().toString(), QStringLiteral("3.14159"));
+    QCOMPARE(at.data().toString(), before);
+    QCOMPARE(reportedError(), QString());
+}
+
+namespace {
+
+// The value as SQL text: line breaks as ascii_char calls.
+QString sqlText(const QString& value)
+{
+    QStringList parts;
+    QString run;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (!run.isEmpty())
+                parts.append(QLatin1Char('\'') + run + QLatin1Char('\''));
+            run.clear();
+            parts.append(QStringLiteral("ascii_char(%1)").arg(c.unicode()));
+        } else {
+            run += c;
+        }
+    }
+    if (!run.isEmpty())
+        parts.append(QLatin1Char('\'') + run + QLatin1Char('\''));
+    return parts.join(QStringLiteral(" || "));
+}
+
+} // namespace
+
+void TestCellEditors::lineBreaksStayAsStored_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("typed");
+    const QList<std::pair<const char*, QString>> values{
+        {"CR LF", QStringLiteral("l1\r\nl2")},     {"lone CR", QStringLiteral("l1\rl2")},
+        {"LF", QStringLiteral("l1\nl2")},          {"trailing LF", QStringLiteral("l1\n")},
+        {"trailing CR LF", QStringLiteral("l1\r\n")}, {"CR LF twice", QStringLiteral("a\r\n\r\nb")}};
+    for (const char* column : {"NAME", "M"})
+        for (const auto& [name, value] : values)
+            for (const bool typed : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(QLatin1String(column == QLatin1String("M") ? "BLOB" : "VARCHAR"),
+                                                  QLatin1String(name),
+                                                  typed ? QStringLiteral("typed") : QStringLiteral("left"))))
+                    << column << value << typed;
+}
+
+// Checked against the stored bytes and the record version a second connection reads.
+void TestCellEditors::lineBreaksStayAsStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, typed);
+    F->commitOther({QStringLiteral("update kinds set %1 = %2 where id = 1").arg(column, sqlText(value))});
+    F->runner().ExecSQL(kSelect);
+    const auto version = [&] {
+        fb::Transaction t(*F->other);
+        t.start();
+        fb::Statement s(*F->other, t);
+        s.prepare(QStringLiteral("select rdb$record_version from kinds where id = 1"));
+        s.open();
+        const QString v = s.fetch() ? s.value(0).toString() : QString();
+        s.close();
+        t.commit();
+        return v;
+    };
+    const QString before = version();
+    QVERIFY(!before.isEmpty());
+    w()->BtnAllowModify->click();
+    QWidget* editor = openEditor(cell(0, column));
+    QVERIFY(editor);
+    if (typed) {
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        else
+            QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("!"));
+    }
+    QVERIFY(commitEditor(editor, QStringLiteral("tab")));
+    w()->NavPost->click();
+    QCOMPARE(reportedError(), QString());
+    commitTransaction();
+    const std::vector<fb::Value> row = stored(1);
+    QCOMPARE(int(row.size()), kColumns.size());
+    QCOMPARE(row.at(size_t(kColumns.indexOf(column))).toString(), typed ? value + QStringLiteral("!") : value);
+    if (!typed)
+        QCOMPARE(version(), before); // not written at all
+}
+
+void TestCellEditors::nullApartFromEmptyText_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("null");
+    QTest::newRow("VARCHAR, Ctrl+Shift+N") << "NAME" << true;
+    QTest::newRow("VARCHAR, emptied") << "NAME" << false;
+    QTest::newRow("BLOB, Ctrl+Shift+N") << "M" << true;
+    QTest::newRow("BLOB, emptied") << "M" << false;
+}
+
+// Emptying a text cell stores empty text, Ctrl+Shift+N stores NULL, and the grid shows the
+// two apart.
+void TestCellEditors::nullApartFromEmptyText()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, null);
+    w()->BtnAllowModify->click();
+    QWidget* editor = openEditor(cell(0, column));
+    QVERIFY(editor);
+    if (null) {
+        QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        typeInto(editor, QStringLiteral("x"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    }
+    QCOMPARE(CellEditorDelegate::editorText(editor), QString());
+    QVERIFY(commitEditor(editor, QStringLiteral("tab")));
+    w()->NavPost->click();
+    QCOMPARE(reportedError(), QString());
+    QCOMPARE(w()->copy().pendingCount(), 0);
+    // Shown as the read-only grid shows it: NULL has no text of its own, empty text has.
+    QCOMPARE(!cell(0, column).data(Qt::DisplayRole).isValid(), null);
+    commitTransaction();
+    const fb::Value stored = this->stored(1).at(size_t(kColumns.indexOf(column)));
+    QCOMPARE(stored.isNull(), null);
+    QCOMPARE(stored.toString(), QString());
+    F->runner().ExecSQL(kSelect);
+    QCOMPARE(!cell(0, column).data(Qt::DisplayRole).isValid(), null);
+    // NULL is drawn ("<null>", greyed); empty text draws nothing but the cell.
+    const auto drawn = [&](const QModelIndex* index) {
+        QImage image(120, 17, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.widget = view();
+        option.palette = view()->palette();
+        option.state = QStyle::State_Enabled;
+        if (index)
+            view()->itemDelegate()->paint(&painter, option, *index);
+        else
+            view()->style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, view());
+        painter.end();
+        return image;
+    };
+    const QModelIndex shownCell = cell(0, column);
+    const QImage shown = drawn(&shownCell);
+    const QImage blank = drawn(nullptr);
+    QCOMPARE(shown != blank, null); // "<null>" is drawn; empty text draws nothing
+}
+
+void TestCellEditors::largerEditorKeepsTheText_data()
+{
+    QTest::addColumn<bool>("fromEditor");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("from the cell's editor, typed") << true << "!";
+    QTest::newRow("from the grid, typed") << false << "!";
+    QTest::newRow("from the grid, left") << false << "";
+}
+
+// Ctrl+Enter opens the larger editor with the exact text; OK writes what was typed with the
+// value's own line breaks, and nothing when nothing was typed.
+void TestCellEditors::largerEditorKeepsTheText()
+{
+    QFETCH(bool, fromEditor);
+    QFETCH(QString, typed);
+    const QString value = QStringLiteral("l1\r\nl2\r\n");
+    F->commitOther({QStringLiteral("update kinds set m = %1 where id = 1").arg(sqlText(value))});
+    F->runner().ExecSQL(kSelect);
+    w()->BtnAllowModify->click();
+    QString shown;
+    F->prompt.expectModal([&](QDialog& d) {
+        auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+        if (!memo)
+            return int(QDialog::Rejected);
+        shown = memo->toPlainText();
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, typed);
+        d.accept();
+        return d.result();
+    });
+    const QModelIndex m = cell(0, QStringLiteral("M"));
+    if (fromEditor) {
+        QWidget* editor = openEditor(m);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        view()->setFocus();
+        view()->setCurrentIndex(m);
+        QTest::keyClick(view(), Qt::Key_Return, Qt::ControlModifier);
+    }
+    QCOMPARE(reportedError(), QString());
+    QCOMPARE(F->prompt.calls().size(), 1);
+    QCOMPARE(shown, QStringLiteral("l1\nl2\n"));
+    QCOMPARE(w()->cdsQuery()->state() != TMemTable::State::Browse, !typed.isEmpty());
+    w()->NavPost->click();
+    QCOMPARE(reportedError(), QString());
+    commitTransaction();
+    QCOMPARE(stored(1).at(size_t(kColumns.indexOf("M"))).toString(), value + typed);
 }
 
 QTEST_MAIN(TestCellEditors)

@@ -1,6 +1,7 @@
 // Edits in a result window's copy that must not be lost or go astray: an open cell editor
 // before commands, the flag after any write, columns that are never written, tables
 // without a key, refusals while moving in the grid, and the close check.
+#include "CellEditors.h"
 #include "EditableCopy.h"
 #include "ExecFixture.h"
 #include "MemTable.h"
@@ -92,6 +93,9 @@ private slots:
     void columnsNeverWrittenAreReadOnly();
     void tableWithoutKeyFindsWhatWasStored();
     void refusedRowBlocksNoOtherRow();
+    void runAsksAboutRowsNotWritten_data();
+    void runAsksAboutRowsNotWritten();
+    void commitKeepsRowsNotWritten();
     void refusedMoveIsReportedAfterTheGrid_data();
     void refusedMoveIsReportedAfterTheGrid();
     void closeDropsAnUntouchedNewRow();
@@ -149,9 +153,13 @@ void TestResultEdits::commandsCloseAnOpenEditor()
         F->prompt.expectYesNoCancel(Prompt::Answer::Yes);
         QVERIFY(F->transactions().CheckTransaction());
     } else if (command == QLatin1String("run")) {
+        // The run replaces the result: the typed value is written before, not dropped.
         F->runner().ExecSQL(QStringLiteral("select id from stock"));
-        QVERIFY(F->dm->FCommitRollback); // the typed value is work the close check asks about
-        QCOMPARE(copy->value(1).toString(), QStringLiteral("typed"));
+        QCOMPARE(reportedError(), QString());
+        QVERIFY(F->dm->FCommitRollback);
+        QCOMPARE(F->seenHere(QStringLiteral("select name from orders order by id")),
+                 (QStringList{"typed", "second"}));
+        QVERIFY(!w()->copy().isOpen()); // and the copy's memory is given back
         F->ui.ActionCommit->trigger();
     } else {
         F->ui.ActionRollback->trigger();
@@ -161,6 +169,8 @@ void TestResultEdits::commandsCloseAnOpenEditor()
     QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
              (QStringList{command == QLatin1String("rollback") ? "first" : "typed", "second"}));
     QCOMPARE(w()->copy().pendingCount(), 0);
+    if (command != QLatin1String("close"))
+        QVERIFY(!w()->copy().isOpen());
 }
 
 void TestResultEdits::anyWriteSetsTheFlag()
@@ -172,10 +182,11 @@ void TestResultEdits::anyWriteSetsTheFlag()
     w()->NavPost->click();
     QVERIFY(reportedError().startsWith(QStringLiteral("The row was not written: no row of ORDERS")));
     QVERIFY(!F->dm->FCommitRollback);
-    // The delete is written although the retry of the refused row fails again.
+    // The delete is written although the retry of the refused row fails again; that refusal
+    // was reported once, with its own post.
     view()->setCurrentIndex(cell(1, 0));
     w()->NavDelete->click();
-    QVERIFY(reportedError().startsWith(QStringLiteral("The row was not written: no row of ORDERS")));
+    QCOMPARE(reportedError(), QString());
     QCOMPARE(F->seenHere(QStringLiteral("select id from orders")), QStringList());
     QVERIFY(F->dm->FCommitRollback);
 }
@@ -252,13 +263,27 @@ void TestResultEdits::refusedRowBlocksNoOtherRow()
              QStringLiteral("The row was not written: 2 rows of T match it, and only one may change."));
     QVERIFY(w()->copy().isPendingRow(1));
 
-    // Another row is written all the same (the refusal is reported again).
+    // The refusal says why at its own row.
+    const QString why = w()->copy().refusalOf(1);
+    QVERIFY(why.contains(QStringLiteral("2 rows of T")));
+    QCOMPARE(static_cast<CellEditorDelegate*>(view()->itemDelegate())->ToolTipOf(cell(1, 0)), why);
+    QCOMPARE(static_cast<CellEditorDelegate*>(view()->itemDelegate())->ToolTipOf(cell(0, 0)), QString());
+
+    // Another row is written all the same, and moving off it is not held up: the refusal was
+    // reported once.
     QVERIFY(typeInCell(0, 1, QStringLiteral("A")));
     w()->NavPost->click();
-    QVERIFY(!reportedError().isEmpty());
+    QCOMPARE(reportedError(), QString());
     QCOMPARE(F->seenHere(QStringLiteral("select name from t order by id, name")),
              (QStringList{"A", "b", "b"}));
     QVERIFY(!w()->copy().isPendingRow(0));
+    QVERIFY(typeInCell(0, 1, QStringLiteral("AA")));
+    QTest::keyClick(view(), Qt::Key_Down);
+    QCOMPARE(reportedError(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(copy->recNo(), 1);
+    QCOMPARE(F->seenHere(QStringLiteral("select name from t order by id, name")),
+             (QStringList{"AA", "b", "b"}));
 
     // Cancelling the refused row puts back that row only.
     view()->setCurrentIndex(cell(1, 1));
@@ -267,9 +292,79 @@ void TestResultEdits::refusedRowBlocksNoOtherRow()
     QCOMPARE(reportedError(), QString());
     QCOMPARE(w()->copy().pendingCount(), 0);
     QCOMPARE(cell(1, 1).data().toString(), QStringLiteral("b"));
-    QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("A"));
+    QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("AA"));
     QCOMPARE(F->seenHere(QStringLiteral("select name from t order by id, name")),
-             (QStringList{"A", "b", "b"}));
+             (QStringList{"AA", "b", "b"}));
+}
+
+void TestResultEdits::runAsksAboutRowsNotWritten_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("drop them and run") << true;
+    QTest::newRow("keep them") << false;
+}
+
+// A run that would replace a copy holding a refused row asks first; kept, the row stays in view.
+void TestResultEdits::runAsksAboutRowsNotWritten()
+{
+    QFETCH(bool, drop);
+    TMemTable* copy = editable(QStringLiteral("select id, name from orders order by id"));
+    QVERIFY(copy);
+    F->commitOther({QStringLiteral("delete from orders where id = 1")});
+    QVERIFY(typeInCell(0, 1, QStringLiteral("mine")));
+    w()->NavPost->click();
+    QVERIFY(!reportedError().isEmpty());
+    F->prompt.expectYesNo(drop);
+    F->runner().ExecSQL(QStringLiteral("select id from stock"));
+    QCOMPARE(reportedError(), QString());
+    const QList<ScriptedPrompt::Call> calls = F->prompt.calls();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(calls.first().text.contains(QStringLiteral("Query1 row 1: The row was not written")),
+             qPrintable(calls.first().text));
+    QCOMPARE(w()->isEditMode(), !drop);
+    QCOMPARE(w()->copy().isOpen(), !drop);
+    if (!drop) {
+        QCOMPARE(w()->copy().pendingCount(), 1);
+        QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("mine"));
+    } else {
+        QCOMPARE(view()->model()->index(0, 0).data().toString(), QStringLiteral("1")); // stock's row
+    }
+}
+
+// A Commit never drops a row the database refused: it says which rows, commits nothing and
+// keeps them in their grid; once cancelled, Commit goes through.
+void TestResultEdits::commitKeepsRowsNotWritten()
+{
+    TMemTable* copy = editable(QStringLiteral("select id, name from orders order by id"));
+    QVERIFY(copy);
+    QVERIFY(typeInCell(0, 1, QString(300, QLatin1Char('x'))));
+    w()->NavPost->click();
+    QVERIFY(!reportedError().isEmpty());
+    QVERIFY(typeInCell(1, 1, QStringLiteral("fine")));
+    w()->NavPost->click();
+    QCOMPARE(reportedError(), QString());
+    F->ui.ActionCommit->trigger();
+    const QString error = reportedError();
+    QVERIFY2(error.startsWith(QStringLiteral("Nothing was committed.")) &&
+                 error.contains(QStringLiteral("Query1 row 1: ")),
+             qPrintable(error));
+    QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
+             (QStringList{"first", "second"}));
+    QVERIFY(w()->isEditMode());
+    QVERIFY(F->tabVisible(F->results().tab(1)));
+    QCOMPARE(cell(0, 1).data().toString(), QString(300, QLatin1Char('x')));
+    QVERIFY(F->dm->FCommitRollback);
+
+    view()->setCurrentIndex(cell(0, 1));
+    QVERIFY(w()->NavCancel->isEnabled());
+    w()->NavCancel->click();
+    QCOMPARE(reportedError(), QString());
+    QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("first"));
+    F->ui.ActionCommit->trigger();
+    QCOMPARE(reportedError(), QString());
+    QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
+             (QStringList{"first", "fine"}));
+    QVERIFY(!w()->copy().isOpen());
 }
 
 void TestResultEdits::refusedMoveIsReportedAfterTheGrid_data()
@@ -371,6 +466,8 @@ void TestResultEdits::mainWindowAsksAboutATypedValue()
     QCOMPARE(prompt.calls().size(), 1);
     QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
              (QStringList{"kept", "second"}));
+    if (command != QLatin1String("close"))
+        QVERIFY(!window->copy().isOpen()); // its memory given back
 }
 
 void TestResultEdits::ctrlDigitErrorIsReportedAfterTheKey()

@@ -1,9 +1,10 @@
-// Pure helpers of the result windows: table names, elapsed times, the copy's values and
+// Pure helpers of the result windows: table names, data-file names, elapsed times, the copy's values and
 // data packets.
 #include "CellText.h"
 #include "CopyValues.h"
 #include "DataPacket.h"
 #include "QueryText.h"
+#include "TfrmSelect.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ class TestResultText : public QObject
 private slots:
     void pegaNomeTable_data();
     void pegaNomeTable();
+    void dataFileName_data();
+    void dataFileName();
     void elapsed_data();
     void elapsed();
     void copyValuesRoundTrip_data();
@@ -49,6 +52,32 @@ void TestResultText::pegaNomeTable()
 {
     QFETCH(QString, sql);
     QTEST(PegaNomeTable(sql), "table");
+}
+
+void TestResultText::dataFileName_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("path") << "c:/data/orders.xml" << "c:/data/orders.xml";
+    QTest::newRow("with its semicolon") << "/tmp/orders.XML;" << "/tmp/orders.XML";
+    QTest::newRow("blanks around") << "  orders.Xml ; " << "orders.Xml";
+    QTest::newRow("update storing a file name") << "update t set nome='report.xml' where id=1;" << "";
+    QTest::newRow("select of a file name") << "select 'a.xml' from rdb$database" << "";
+    QTest::newRow("insert without blanks") << "insert/**/into/**/t/**/values('a.xml')" << "";
+    QTest::newRow("quoted name") << "\"orders.xml\"" << "";
+    QTest::newRow("blank inside") << "/tmp/my orders.xml" << "";
+    QTest::newRow(".xml in the middle") << "orders.xml.bak" << "";
+    QTest::newRow("nothing before the extension") << ".xml" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestResultText::dataFileName()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, file);
+    QCOMPARE(::dataFileName(statement), file);
+    QCOMPARE(isDataFileName(statement), !file.isEmpty());
+    QCOMPARE(TfrmSelect::isDataFileText(statement), !file.isEmpty());
 }
 
 void TestResultText::elapsed_data()

@@ -195,7 +195,7 @@ void TestResultWindow::editModeThenNewRun()
     QVERIFY(!w->isEditMode());
     QCOMPARE(gridBase(), buttonFace);
     QVERIFY(!w->BtnAllowModify->isHidden());
-    QVERIFY(w->cdsQuery()); // the copy stays open, not shown
+    QVERIFY(!w->cdsQuery()); // the copy is closed, its memory given back
 }
 
 void TestResultWindow::postWritesAtOnceAndRollbackUndoes()

@@ -102,6 +102,14 @@ void TestRunner::runs_data()
     QTest::newRow("SET GENERATOR reaches the server")
         << "SET GENERATOR G TO 5;" << QStringList{"1 Commands"} << "1 Commands"
         << "select gen_id(g, 0) from rdb$database" << QStringList{"5"};
+    QTest::newRow("a statement storing a .xml name reaches the server")
+        << "insert into t values (1, 'report.xml'); update t set name='other.XML' where id=1"
+        << QStringList{"2 Commands"} << "2 Commands"
+        << "select name from t" << QStringList{"other.XML"};
+    QTest::newRow("a select of a .xml name is a query")
+        << "select 'a.xml' from rdb$database" << QStringList{"Query1 (rdb$database)"}
+        << "Query1 (rdb$database)"
+        << "" << QStringList{};
     QTest::newRow("SET without a name reaches the server") << "SET =5;" << QStringList{"1 Error"} << "1 Error"
                                                            << "" << QStringList{};
 }

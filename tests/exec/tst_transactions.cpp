@@ -204,7 +204,7 @@ void TestTransactions::commitWritesAPendingEditFirst()
     copy->setValue(1, 42);
     QCOMPARE(copy->state(), TMemTable::State::Edit);
     F->transactions().ActionCommitExecute();
-    QCOMPARE(copy->state(), TMemTable::State::Browse);
+    QVERIFY(!w->cdsQuery()); // written, committed, and the copy closed
     QCOMPARE(stock(), QStringList{"42"});
     QVERIFY(!F->dm->IBTransaction.isActive());
 }

@@ -454,6 +454,30 @@ private slots:
         QCOMPARE(t.recordCount(), save ? 3 : 2);
     }
 
+    // Two databases started in turn, each saved as a new profile: the second start connects
+    // the second database, under a name of its own.
+    void secondNewDatabaseConnectsItself()
+    {
+        storeProfiles(QStringLiteral("Stored"));
+        QStringList connected;
+        QStringList names;
+        for (int n = 0; n < 2; ++n) {
+            const QString db = FEnv.createDatabase(QStringLiteral("started-%1.fdb").arg(n));
+            ScriptedPrompt prompt;
+            prompt.expectModal([](QDialog& d) {
+                d.done(QDialog::Accepted);
+                return d.result();
+            });
+            TAppMain w(*FStore, prompt, db);
+            QVERIFY(prompt.unexpectedCalls().isEmpty());
+            QVERIFY(w.dm().isConnected());
+            QCOMPARE(w.dm().IBDatabase.databaseName(), db);
+            names.append(w.ui().LabelDBName->text());
+            w.close();
+        }
+        QCOMPARE(names, (QStringList{"Untiteled", "Untiteled 2"}));
+    }
+
     void disconnectedChoiceIsRemembered()
     {
         storeProfiles(QStringLiteral("Stored"));

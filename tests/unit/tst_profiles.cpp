@@ -287,6 +287,16 @@ private slots:
         QVERIFY(FTable->post());
         FTable->append();
         QCOMPARE(FTable->asInteger(QStringLiteral("id")), 8);
+        FTable->cancel();
+        // A new profile never takes a name another one has: profiles are chosen by name.
+        QStringList names;
+        for (int n = 0; n < 3; ++n) {
+            FTable->append();
+            names.append(FTable->asString(QStringLiteral("DbName")));
+            FTable->setValue(QStringLiteral("DbDatabase"), QStringLiteral("/n%1.fdb").arg(n));
+            QVERIFY(FTable->post());
+        }
+        QCOMPARE(names, (QStringList{"Untiteled", "Untiteled 2", "Untiteled 3"}));
     }
 
     // Protecting a password fails on the third profile (no key can be had): the stored
