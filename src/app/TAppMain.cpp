@@ -290,10 +290,7 @@ void TAppMain::endConnectionForTermination()
             std::fprintf(stderr, "tarnwick: %s\n", e.what());
         }
     };
-    attempt([this] {
-        if (FDm->IBTransaction.isActive())
-            FDm->IBTransaction.rollback();
-    });
+    attempt([this] { FDm->rollbackTransaction(); });
     attempt([this] { FDm->disconnect(); });
 }
 

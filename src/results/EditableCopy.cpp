@@ -209,7 +209,10 @@ QList<EditableCopy::Refusal> EditableCopy::writePending()
               [this](int a, int b) { return FRows[size_t(a)].order < FRows[size_t(b)].order; });
     // After a Commit the rows kept for the user go into a new transaction.
     if (!rows.empty() && !FTransaction.isActive())
-        FTransaction.start();
+        FSession.run(QStringLiteral("Starting the transaction"), [this] {
+            if (!FTransaction.isActive())
+                FTransaction.start();
+        });
     for (int r : rows) {
         RowInfo& info = FRows[size_t(r)];
         const std::vector<QVariant> values = currentValues(r);
