@@ -285,7 +285,7 @@ void TestCli::script_data()
         << QStringList{} << 1 << QStringList{"s.sql:3: Line 3:", "Nothing was run."} << QStringList{}
         << false;
     QTest::newRow("refused isql command runs nothing")
-        << QStringLiteral("insert into T values (1, 'a');\nshow tables;\n") << QStringList{} << 1
+        << QStringLiteral("insert into T values (1, 'a');\nshell ls;\n") << QStringList{} << 1
         << QStringList{"s.sql:2:"} << QStringList{} << false;
     QTest::newRow("SET TERM, a procedure and a select from it")
         << QStringLiteral(

@@ -160,9 +160,9 @@ private slots:
 
     void scriptThatCannotBeReadRunsNothing()
     {
-        pasteAndRun(QStringLiteral("create table a (x int);\ninsert into a values (1);\nshow tables;"));
+        pasteAndRun(QStringLiteral("create table a (x int);\ninsert into a values (1);\ninput other.sql;"));
         QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
-        QVERIFY(FPrompt.calls().first().text.startsWith(QStringLiteral("Line 3: SHOW")));
+        QVERIFY(FPrompt.calls().first().text.startsWith(QStringLiteral("Line 3: INPUT")));
         QCOMPARE(seenByOthers(QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")),
                  QStringList{"0"});
         QVERIFY(!FMain->dm().IBTransaction.isActive());
