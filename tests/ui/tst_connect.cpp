@@ -185,10 +185,17 @@ private slots:
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("<< Disconnected >>"), QStringLiteral("-"), QStringLiteral("Local"),
                                         QStringLiteral("Local")}));
-        // Either item of a doubled name connects the first profile of that name.
-        FPopup->actions().last()->trigger();
+        // Each item of a doubled name connects its own profile, not the first of that name.
+        FPopup->actions().at(2)->trigger();
         QVERIFY(FDm->isConnected());
         QCOMPARE(FString->text(), FLocalDb);
+        QVERIFY(FPrompt.calls().isEmpty());
+        FPopup->actions().last()->trigger();
+        QVERIFY(!FDm->isConnected());
+        QCOMPARE(FPrompt.calls().size(), 1);
+        QCOMPARE(FPrompt.calls().first().text, kRefused);
+        QVERIFY2(FPrompt.calls().first().details.contains(QStringLiteral("missing.fdb")),
+                 qPrintable(FPrompt.calls().first().details));
         FPopup->actions().first()->trigger();
         expectDisconnectedView();
         QVERIFY(FController->defaultDB().isEmpty());
