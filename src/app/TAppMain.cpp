@@ -280,9 +280,9 @@ void TAppMain::closeEvent(QCloseEvent* event)
 
 void TAppMain::endConnectionForTermination()
 {
-    // After the save, on this thread, which owns the connection: cursors, transactions and the
-    // attachment end here, never from the signal's thread. Nobody confirmed the pending changes
-    // at logout, so they are rolled back, as a lost link would have them.
+    // After the save, on the session's thread, which owns the connection: cursors, transactions
+    // and the attachment end there, never on the signal's thread. Nobody confirmed the pending
+    // changes at logout, so they are rolled back, as a lost link would have them.
     auto attempt = [](const std::function<void()>& step) {
         try {
             step();
