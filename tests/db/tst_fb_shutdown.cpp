@@ -1,6 +1,5 @@
-// A process holding an attachment that gets SIGTERM or SIGINT: the registered handler gets to
-// end the event loop, and the attachment is left for its owner to use and detach (never shut
-// down from another thread); a second signal kills.
+// A process holding an attachment that gets SIGTERM or SIGINT: the attachments are shut
+// down and the registered handler gets to end the event loop; a second signal kills.
 // The test runs a copy of itself as the child that receives the signals.
 
 #include "FbConnection.h"
@@ -128,9 +127,8 @@ void TestFbShutdown::signalInvokesHandler()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, report.constData());
     QVERIFY2(output.contains("handler-called\n"), report.constData());
     QVERIFY2(output.indexOf("handler-called") < output.indexOf("event-loop-ended"), report.constData());
-    // The owner still has its attachment after the handler ran, and detaches it itself.
-    QVERIFY2(output.contains("still-usable\n"), report.constData());
-    QVERIFY2(!output.contains("query-failed"), report.constData());
+    // The attachment had been shut down before the handler ran.
+    QVERIFY2(output.contains("query-failed: connection shutdown"), report.constData());
     QVERIFY2(output.contains("attached-after-detach: 0"), report.constData());
 }
 

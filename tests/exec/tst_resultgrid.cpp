@@ -134,9 +134,10 @@ void TestResultGrid::columnsFitRowsThatArriveLater()
         view()->setFocus();
         QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
     }
-    QCOMPARE(reportedError(), QString());
+    // The rest comes in the background; the grid lands on the last row once it has come.
+    QTRY_COMPARE(view()->currentIndex().row(), 2999);
     QCoreApplication::processEvents();
-    QCOMPARE(view()->currentIndex().row(), 2999);
+    QCOMPARE(reportedError(), QString());
     QVERIFY2(view()->columnWidth(0) > longId, qPrintable(QString::number(view()->columnWidth(0))));
     QVERIFY2(view()->columnWidth(1) > longAmount, qPrintable(QString::number(view()->columnWidth(1))));
     const int note = view()->columnWidth(2);

@@ -301,6 +301,13 @@ void TestDatabases::newProfileIsKeptOnlyWhenTouched()
         Manager::retype(d.EditName, typed);
 
     closeBy(d, closing);
+    if (!typed.isEmpty() && closing == QLatin1String("save")) {
+        // Saved without a database there is nothing to connect to: the dialog says so and stays.
+        QVERIFY(d.isVisible());
+        QCOMPARE(m.prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Warning});
+        QCOMPARE(m.column(QStringLiteral("DbName")), names);
+        return;
+    }
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(closing == QLatin1String("save") ? QDialog::Accepted : QDialog::Rejected));
     QCOMPARE(m.table.state(), TMemTable::State::Browse);
@@ -839,6 +846,13 @@ void TestDatabases::emptyList()
         QCOMPARE(d.EditUserName->text(), QStringLiteral("SYSDBA"));
     }
     d.BtnConnect->click();
+    if (!typed.isEmpty()) {
+        // A profile without a database is not saved: the dialog says what is missing and stays.
+        QVERIFY(d.isVisible());
+        QCOMPARE(m.prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Warning});
+        QCOMPARE(m.column(QStringLiteral("DbName")), names);
+        return;
+    }
     QVERIFY(!d.isVisible());
     QCOMPARE(m.column(QStringLiteral("DbName")), names);
     QVERIFY2(m.prompt.calls().isEmpty(), qPrintable(describe(m.prompt)));
