@@ -80,9 +80,8 @@ int runScript(const CliArguments& arguments, const ConnectTarget& target)
     attachTo(connection, withScriptCharset(target, text, arguments.charset));
     fb::Transaction work(connection);
     ScriptExecutor executor(connection, work);
-    // isql's default transaction; the window keeps read committed.
-    executor.DefaultOptions.isolation = fb::TransactionOptions::Isolation::Snapshot;
-    executor.DefaultOptions.wait = true;
+    // Read committed, as the window: data definitions commit in a transaction of their own, so
+    // a snapshot started before them (isql's default) would not see the tables they create.
     executor.setScript(text);
     ScriptHooks hooks;
     hooks.note = [](const QString& text) { CliOutput::note(text); };

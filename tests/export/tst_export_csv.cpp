@@ -50,7 +50,7 @@ private slots:
     void unwritablePathGivesClearError();
     void linkedFileIsWrittenThroughTheLink();
     void failureMidwayKeepsExistingFile();
-    void resultNotYetFetchedIsStreamed();
+    void resultNotYetFetchedIsFetchedFromItsCursor();
     void editableCopyIsExported();
 };
 
@@ -279,7 +279,7 @@ void TestExportCsv::failureMidwayKeepsExistingFile()
     QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestExportCsv::resultNotYetFetchedIsStreamed()
+void TestExportCsv::resultNotYetFetchedIsFetchedFromItsCursor()
 {
     TfrmSelect* w = run(QStringLiteral("select N, T from (") + Numbers + QStringLiteral(");"));
     QVERIFY(w);
@@ -297,8 +297,9 @@ void TestExportCsv::resultNotYetFetchedIsStreamed()
     QCOMPARE(lines.at(1), QByteArray("0|row 0\r"));
     QCOMPARE(lines.at(10000), QByteArray("9999|row 9999\r"));
     QCOMPARE(lines.last(), QByteArray());
-    // The window still holds only what it showed.
-    QCOMPARE(w->Query()->rowCount(), shown);
+    // The rest came from the query's own cursor, not a second run: the grid holds them too.
+    QCOMPARE(w->Query()->rowCount(), 10000);
+    QVERIFY(w->Query()->atEnd());
 }
 
 void TestExportCsv::editableCopyIsExported()

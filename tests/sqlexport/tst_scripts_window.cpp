@@ -214,14 +214,14 @@ private slots:
         QCOMPARE(scriptLines(), expected);
     }
 
-    void insertFromTheEditableCopyAfterCommit()
+    void insertFromTheEditableCopyInEditMode()
     {
         execute(QStringLiteral("select id, name from customer where id = 7"));
         TfrmSelect* w = results().window(1);
         QTest::mouseClick(w->BtnAllowModify, Qt::LeftButton);
         QVERIFY(w->isEditMode());
-        ui().ActionCommit->trigger(); // closes the query; the copy stays open
-        QVERIFY(!w->Query()->isOpen() && w->copy().isOpen());
+        // In edit mode the script comes from the copy (a Commit now closes both).
+        QVERIFY(w->copy().isOpen());
         w->BtnInsert->click();
         QCOMPARE(scriptLines(), QStringList{"INSERT INTO CUSTOMER (ID,NAME) VALUES ('7','O''Hara');"});
     }
@@ -307,8 +307,8 @@ private slots:
         TfrmSelect* w = results().window(1);
         QTest::mouseClick(w->BtnAllowModify, Qt::LeftButton);
         QVERIFY(w->isEditMode());
-        ui().ActionCommit->trigger(); // closes the query: the script comes from the copy
-        QVERIFY(!w->Query()->isOpen() && w->copy().isOpen());
+        // In edit mode the script comes from the copy (a Commit now closes both).
+        QVERIFY(w->copy().isOpen());
         w->BtnInsert->click();
         QCOMPARE(scriptLines(), (QStringList{"INSERT INTO E (ID,T,N,M) VALUES ('1','',null,'');",
                                              "INSERT INTO E (ID,T,N,M) VALUES ('2',null,'',null);"}));
