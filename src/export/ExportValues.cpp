@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace ExportValues {
 
@@ -26,6 +27,61 @@ int digitCount(qint64 n)
         ++digits;
     }
     return digits;
+}
+
+// Digits of a decimal text as the server writes INT128, NUMERIC(38) and DECFLOAT values
+// ("-12.3400", "1.5E+300"): the coefficient's digits without leading zeros, and the number of
+// fraction digits. nullopt for NaN, infinities and anything that is not such a number.
+struct DecimalDigits
+{
+    int significant = 0;
+    int fraction = 0;
+    int exponent = 0;
+};
+std::optional<DecimalDigits> decimalDigits(QStringView text)
+{
+    DecimalDigits d;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    bool point = false, any = false, leading = true;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !point) {
+            point = true;
+        } else if (c.isDigit()) {
+            any = true;
+            if (point)
+                ++d.fraction;
+            if (leading && c == u'0')
+                continue;
+            leading = false;
+            ++d.significant;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != u'E' && text[i] != u'e')
+            return std::nullopt;
+        bool ok = false;
+        d.exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return d;
+}
+
+// Wide numbers a double holds as the text shows them: up to 15 significant digits, in range.
+bool wideFitsDouble(const fb::Value& value)
+{
+    const auto d = decimalDigits(value.toString());
+    if (!d)
+        return false;
+    const int magnitude = d->significant - d->fraction + d->exponent;
+    return d->significant <= maxExactDigits && (d->significant == 0 || (magnitude < 308 && magnitude > -290));
 }
 
 bool inSheetYears(const fb::Value& value)
@@ -200,7 +256,12 @@ bool offeredForCsv(const fb::ColumnInfo& column)
     case fb::ValueKind::Timestamp:
         return true;
     case fb::ValueKind::Numeric:
+    case fb::ValueKind::Int128:
         return column.scale >= -4;
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        return true;
     default:
         return false;
     }
@@ -250,6 +311,9 @@ bool fitsDouble(const fb::Value& value)
     case fb::ValueKind::Float:
     case fb::ValueKind::Double:
         return std::isfinite(value.toDouble());
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+        return wideFitsDouble(value);
     default:
         return false;
     }
@@ -269,6 +333,8 @@ double sheetNumber(const fb::Value& value)
             value.unscaled() <= maxExactInteger)
             return double(value.unscaled()) / powersOfTen[-value.scale()];
         [[fallthrough]];
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
     case fb::ValueKind::Float: {
         // The decimal text read once gives the double nearest to the digits shown.
         char text[AsciiTextRoom];
@@ -332,10 +398,15 @@ SheetCell xlsxCell(const fb::Value& value)
     case fb::ValueKind::Numeric:
     case fb::ValueKind::Float:
     case fb::ValueKind::Double:
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
         cell = numberCell(value);
         if (cell.type == SheetCell::Type::Number && !keptBySixteenDigits(cell.number))
             return textCell(value);
         return cell;
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        return textCell(value); // a sheet's dates have no time zone
     case fb::ValueKind::Date:
     case fb::ValueKind::Timestamp:
         if (!inSheetYears(value))
@@ -374,6 +445,15 @@ SheetCell odsCell(const fb::Value& value)
         return numberCell(value);
     case fb::ValueKind::Numeric:
         return value.scale() >= -4 ? numberCell(value) : textCell(value);
+    case fb::ValueKind::Int128: {
+        const auto d = decimalDigits(value.toString());
+        return d && d->fraction <= 4 ? numberCell(value) : textCell(value);
+    }
+    case fb::ValueKind::DecFloat:
+        return numberCell(value);
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        return textCell(value);
     case fb::ValueKind::Text:
     case fb::ValueKind::Octets:
     case fb::ValueKind::TextBlob:

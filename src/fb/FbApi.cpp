@@ -1,6 +1,7 @@
 #include "FbApi.h"
 
 #include "FbCharset.h"
+#include "FbLaterMessages.h"
 
 #include <ibase.h>
 
@@ -31,10 +32,17 @@ Error errorFromVector(const intptr_t* vector)
     QString message;
     const ISC_STATUS* cursor = vector;
     char line[1024];
-    while (fb_interpret(line, sizeof line, &cursor) > 0) {
+    for (;;) {
+        QString part;
+        if (const auto later = laterServerMessage(cursor))
+            part = *later;
+        else if (fb_interpret(line, sizeof line, &cursor) > 0)
+            part = TextCodec::none().decode(line, qstrlen(line));
+        else
+            break;
         if (!message.isEmpty())
             message += QStringLiteral("\n-");
-        message += TextCodec::none().decode(line, qstrlen(line));
+        message += part;
     }
 
     char state[FB_SQLSTATE_SIZE] = {};

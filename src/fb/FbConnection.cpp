@@ -3,6 +3,7 @@
 #include "FbApi.h"
 #include "FbCharset.h"
 #include "FbParams.h"
+#include "FbServerText.h"
 #include "FbShutdown.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
@@ -63,7 +64,7 @@ namespace {
 std::atomic<qint64> gForeignThreadCalls{0};
 } // namespace
 
-Connection::Connection() : FCodec(&TextCodec::none()) {}
+Connection::Connection() : FCodec(&TextCodec::none()), FDeclaredTypes(std::make_unique<DeclaredTypes>()) {}
 
 qint64 Connection::foreignThreadCalls()
 {
@@ -152,6 +153,9 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
         st.check();
     }
     addNetworkDefaults(dpb.get(), paramLines);
+    // Firebird 4 types reach the 3.0 client library as text; 3.0 servers skip the tag.
+    dpb->insertString(st.get(), dpbSetBind, serverTextBinding);
+    st.check();
     const unsigned char* buffer = dpb->getBuffer(st.get());
     st.check();
     const unsigned length = dpb->getBufferLength(st.get());
@@ -182,6 +186,7 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
     attachment.drop();
     FDatabaseName = databaseName;
     FCodec = codec;
+    *FDeclaredTypes = DeclaredTypes();
 }
 
 void Connection::endDependents()
@@ -241,6 +246,13 @@ QStringList Connection::serverVersion() const
     util()->getFbVersion(st.get(), FAttachment, &collector);
     st.check();
     return collector.lines;
+}
+
+int Connection::onDiskMajor() const
+{
+    if (!FAttachment)
+        throw Error(QStringLiteral("The connection is not attached"));
+    return odsMajor(*this);
 }
 
 void Connection::createDatabase(const QString& createStatementSql)

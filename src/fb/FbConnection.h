@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class QThread;
@@ -12,6 +13,9 @@ class IAttachment;
 }
 
 namespace fb {
+namespace detail {
+class DeclaredTypes;
+}
 
 class Statement;
 class TextCodec;
@@ -46,6 +50,9 @@ public:
 
     // Server version lines as the client reports them (attached connections only).
     QStringList serverVersion() const;
+    // Major version of the attached database's on-disk format: 12 for Firebird 3.0 files,
+    // 13 for 4.0 and 5.0 ones.
+    int onDiskMajor() const;
 
     // Runs CREATE DATABASE '<name>' USER ... PASSWORD ... [PAGE_SIZE n] [DEFAULT CHARACTER SET cs]
     // in dialect 3; the new database is left detached.
@@ -78,6 +85,7 @@ public:
     Firebird::IAttachment* handle() const { return FAttachment; }
     // Counts a client call made off the owner thread.
     void noteCall() const;
+    detail::DeclaredTypes& declaredTypes() { return *FDeclaredTypes; }
 
 private:
     friend class Transaction;
@@ -91,6 +99,7 @@ private:
     std::vector<Statement*> FStatements;
     Traffic FTraffic;
     std::atomic<QThread*> FOwnerThread{nullptr};
+    std::unique_ptr<detail::DeclaredTypes> FDeclaredTypes;
 };
 
 } // namespace fb

@@ -42,6 +42,10 @@ Slot slotFor(const Value& value, unsigned paramType, int paramSubType, unsigned 
     switch (value.kind()) {
     case ValueKind::Text:
     case ValueKind::TextBlob:
+    case ValueKind::Int128: // the server converts its own text back exactly
+    case ValueKind::DecFloat:
+    case ValueKind::TimeTz:
+    case ValueKind::TimestampTz:
         slot.type = SQL_VARYING;
         slot.bytes = codec.encode(value.toString());
         slot.charSet = codec.id();

@@ -4,6 +4,7 @@
 #include "FbCharset.h"
 #include "FbConnection.h"
 #include "FbParams.h"
+#include "FbServerText.h"
 #include "FbTransaction.h"
 
 #include <algorithm>
@@ -162,6 +163,25 @@ QString ColumnInfo::typeName() const
         return scale ? QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale)
                      : QString::fromLatin1(plain);
     };
+    switch (declaredType) {
+    case catalogDecFloat16:
+        return QStringLiteral("DECFLOAT(16)");
+    case catalogDecFloat34:
+        return QStringLiteral("DECFLOAT(34)");
+    case catalogInt128:
+        if (subType == 1 || subType == 2 || scale != 0)
+            return QStringLiteral("%1(%2,%3)")
+                .arg(subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+                .arg(precision > 0 ? precision : 38)
+                .arg(-scale);
+        return QStringLiteral("INT128");
+    case catalogTimeTz:
+        return QStringLiteral("TIME WITH TIME ZONE");
+    case catalogTimestampTz:
+        return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    default:
+        break;
+    }
     switch (sqlType) {
     case SQL_TEXT:
         return QStringLiteral("CHAR(%1)").arg(charLength);
@@ -267,6 +287,7 @@ void Statement::prepare(const QString& sql)
         st.check();
         FParameters = describe(h.input.get(), codec);
         FColumns = describe(h.output.get(), codec);
+        FConnection->declaredTypes().apply(*FConnection, *FTransaction, FColumns);
 
         FFields.reserve(size_t(FColumns.size()));
         for (unsigned i = 0; i < unsigned(FColumns.size()); ++i) {
@@ -383,6 +404,8 @@ qint64 Statement::execute()
     st.check();
     FHasRow = hasOutput;
     FBlobCache.assign(FFields.size(), std::nullopt);
+    if (FType == StatementType::Ddl)
+        FConnection->declaredTypes().clear();
 
     switch (FType) {
     case StatementType::Insert:
@@ -511,6 +534,8 @@ Value Statement::decode(int index) const
         const quint16 length = get<quint16>(data, 0);
         if (f.kind == ValueKind::Octets)
             return Value::fromOctets(QByteArray(chars + 2, length));
+        if (isServerTextKind(f.kind))
+            return Value::fromServerText(f.kind, f.codec->decode(chars + 2, length));
         return Value::fromText(f.codec->decode(chars + 2, length));
     }
     case SQL_SHORT:

@@ -46,6 +46,10 @@ struct ColumnInfo
     bool nullable = true;
     ValueKind kind = ValueKind::Null;
     int charLength = 0; // declared characters of CHAR/VARCHAR, else 0
+    // A Firebird 4 type the server sends as text (kind Int128, DecFloat, TimeTz, TimestampTz):
+    // its RDB$FIELD_TYPE (24, 25, 26, 28, 29), with subType, scale and precision as declared.
+    int declaredType = 0;
+    int precision = 0;
 
     // The label a grid shows: alias, else field name.
     const QString& label() const { return alias.isEmpty() ? name : alias; }

@@ -3,6 +3,7 @@
 #include "FbApi.h"
 #include "FbCharset.h"
 #include "FbConnection.h"
+#include "FbServerText.h"
 
 #include <algorithm>
 #include <vector>
@@ -140,6 +141,7 @@ void Transaction::executeImmediate(const QString& sql)
         FConnection->handle()->execute(st.get(), FTransaction, unsigned(text.size()), text.constData(),
                                        SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     st.check();
+    FConnection->declaredTypes().clear(); // mostly DDL comes this way
     // COMMIT or ROLLBACK sent as SQL released the transaction (null comes back); SET
     // TRANSACTION hands back a new one, which then ends like any other.
     FTransaction = after;

@@ -227,6 +227,13 @@ Value Value::fromBinaryBlob(const QByteArray& bytes)
     return v;
 }
 
+Value Value::fromServerText(ValueKind kind, const QString& text)
+{
+    Value v(kind, false);
+    v.FText = text;
+    return v;
+}
+
 bool Value::isExact() const
 {
     switch (FKind) {
@@ -234,6 +241,7 @@ bool Value::isExact() const
     case ValueKind::Integer:
     case ValueKind::BigInt:
     case ValueKind::Numeric:
+    case ValueKind::Int128:
         return true;
     default:
         return false;
@@ -267,6 +275,10 @@ QString Value::toString() const
         return {};
     case ValueKind::Text:
     case ValueKind::TextBlob:
+    case ValueKind::Int128:
+    case ValueKind::DecFloat:
+    case ValueKind::TimeTz:
+    case ValueKind::TimestampTz:
         return FText;
     case ValueKind::Octets:
     case ValueKind::BinaryBlob:
@@ -334,6 +346,7 @@ qint64 Value::toInt64(bool* ok) const
             break;
         case ValueKind::Text:
         case ValueKind::TextBlob:
+        case ValueKind::Int128:
             result = FText.trimmed().toLongLong(&good);
             break;
         default:
@@ -378,6 +391,8 @@ double Value::toDouble(bool* ok) const
             break;
         case ValueKind::Text:
         case ValueKind::TextBlob:
+        case ValueKind::Int128:
+        case ValueKind::DecFloat:
             result = FText.trimmed().toDouble(&good);
             break;
         default:
@@ -474,6 +489,14 @@ QString valueKindName(ValueKind kind)
         return QStringLiteral("ARRAY");
     case ValueKind::Unsupported:
         return QStringLiteral("UNSUPPORTED");
+    case ValueKind::Int128:
+        return QStringLiteral("INT128");
+    case ValueKind::DecFloat:
+        return QStringLiteral("DECFLOAT");
+    case ValueKind::TimeTz:
+        return QStringLiteral("TIME WITH TIME ZONE");
+    case ValueKind::TimestampTz:
+        return QStringLiteral("TIMESTAMP WITH TIME ZONE");
     }
     return {};
 }

@@ -27,6 +27,12 @@ enum class ValueKind : quint8 {
     BinaryBlob,
     Array, // content is not fetched
     Unsupported,
+    // Firebird 4 types the 3.0 client library cannot decode: the server sends them as text
+    // (isc_dpb_set_bind) and the value keeps that text exactly.
+    Int128,      // INT128 and NUMERIC/DECIMAL(19..38): plain decimal digits
+    DecFloat,    // DECFLOAT(16/34): digits, exponent, NaN, sNaN, Infinity
+    TimeTz,      // TIME WITH TIME ZONE: "HH:MM:SS.ffff zone"
+    TimestampTz, // TIMESTAMP WITH TIME ZONE: "YYYY-MM-DD HH:MM:SS.ffff zone"
 };
 
 // One typed column or parameter value. Column values keep their kind also when NULL.
@@ -62,6 +68,8 @@ public:
     static Value fromIscTime(quint32 ticks);
     static Value fromIscTimestamp(qint32 days, quint32 ticks);
     static Value unsupported(ValueKind kind = ValueKind::Unsupported) { return Value(kind, false); }
+    // One of the kinds the server sends as text (see isServerTextKind), as the server wrote it.
+    static Value fromServerText(ValueKind kind, const QString& text);
 
     ValueKind kind() const { return FKind; }
     bool isNull() const { return FNull; }
@@ -109,7 +117,7 @@ private:
 // "NUMERIC", "VARCHAR" ... for messages and tooltips.
 QString valueKindName(ValueKind kind);
 
-// Integer, exact and floating kinds: the ones a grid aligns right and SQL writes unquoted.
+// Integer, exact and floating kinds: the ones a grid aligns right.
 inline bool isNumberKind(ValueKind kind)
 {
     switch (kind) {
@@ -119,10 +127,19 @@ inline bool isNumberKind(ValueKind kind)
     case ValueKind::Numeric:
     case ValueKind::Float:
     case ValueKind::Double:
+    case ValueKind::Int128:
+    case ValueKind::DecFloat:
         return true;
     default:
         return false;
     }
+}
+
+// Kinds whose values hold the server's text of a type this client library cannot decode.
+inline bool isServerTextKind(ValueKind kind)
+{
+    return kind == ValueKind::Int128 || kind == ValueKind::DecFloat || kind == ValueKind::TimeTz ||
+           kind == ValueKind::TimestampTz;
 }
 
 } // namespace fb

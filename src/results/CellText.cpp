@@ -112,6 +112,18 @@ std::optional<fb::Value> parse(const QString& text, const fb::ColumnInfo& column
     }
     case fb::ValueKind::Numeric:
         return fb::Value::parseNumeric(trimmed);
+    case fb::ValueKind::Int128: {
+        // Digits only here; the server checks the range when it converts the text.
+        static const QRegularExpression digits(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
+        if (!digits.match(trimmed).hasMatch())
+            return std::nullopt;
+        return fb::Value::fromServerText(kind, trimmed);
+    }
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        // Exponents, NaN and zone names: the server reads the text and says what is wrong.
+        return fb::Value::fromServerText(kind, trimmed);
     case fb::ValueKind::Float: {
         const auto d = parseReal<float>(trimmed);
         return d && std::isfinite(*d) ? std::optional(fb::Value::fromFloat(*d)) : std::nullopt;

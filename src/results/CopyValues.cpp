@@ -127,6 +127,13 @@ fb::Value toParameter(const QVariant& value, const fb::ColumnInfo& column)
         return fb::Value::fromBinaryBlob(value.toByteArray());
     case fb::ValueKind::Text:
         return fb::Value::fromText(value.toString());
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz: {
+        const auto parsed = CellText::parse(value.toString(), column);
+        return parsed && !parsed->isNull() ? *parsed : bad();
+    }
     default:
         return bad();
     }

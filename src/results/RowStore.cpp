@@ -69,6 +69,10 @@ void pack(std::vector<char>& out, const fb::Value& v)
         return;
     case fb::ValueKind::Text:
     case fb::ValueKind::TextBlob:
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
         putBytes(out, v.toString().toUtf8());
         return;
     case fb::ValueKind::Octets:
@@ -126,6 +130,11 @@ fb::Value unpack(const char*& p)
         return fb::Value::fromText(QString::fromUtf8(takeBytes(p)));
     case fb::ValueKind::TextBlob:
         return fb::Value::fromTextBlob(QString::fromUtf8(takeBytes(p)));
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        return fb::Value::fromServerText(kind, QString::fromUtf8(takeBytes(p)));
     case fb::ValueKind::Octets:
         return fb::Value::fromOctets(takeBytes(p));
     case fb::ValueKind::BinaryBlob:
@@ -170,7 +179,11 @@ void skip(const char*& p)
     case fb::ValueKind::Text:
     case fb::ValueKind::TextBlob:
     case fb::ValueKind::Octets:
-    case fb::ValueKind::BinaryBlob: {
+    case fb::ValueKind::BinaryBlob:
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz: {
         ++p;
         const quint32 n = takeLength(p);
         p += n;

@@ -187,6 +187,12 @@ std::optional<QString> value(const fb::Value& v, Use use, QString* reason)
         return quoted(ValueText::timestamp(v));
     case fb::ValueKind::Boolean:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
+    case fb::ValueKind::TimeTz:
+    case fb::ValueKind::TimestampTz:
+        // The server's own text, which it converts back exactly (NaN and zone names too).
+        return quoted(v.toString());
     case fb::ValueKind::Array:
         return refuse(QStringLiteral("arrays cannot be written as SQL"));
     case fb::ValueKind::Null:

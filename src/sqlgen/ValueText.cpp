@@ -33,6 +33,8 @@ QString number(const fb::Value& value)
     case fb::ValueKind::Numeric:
     case fb::ValueKind::Float:
     case fb::ValueKind::Double:
+    case fb::ValueKind::Int128:
+    case fb::ValueKind::DecFloat:
         return value.toString(); // exact digits, shortest round-trip text for floats
     default:
         return {};

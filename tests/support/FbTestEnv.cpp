@@ -55,20 +55,25 @@ QStringList FbTestEnv::firstColumn(fb::Connection& connection, const QString& se
     return values;
 }
 
-FbTestEnv::Server FbTestEnv::server()
+namespace {
+
+FbTestEnv::Server readServer(const char* prefix)
 {
-    Server s;
+    FbTestEnv::Server s;
     QStringList missing;
-    auto read = [&missing](const char* name) {
-        const QString value = qEnvironmentVariable(name);
+    auto read = [&missing](const QByteArray& name) {
+        const QString value = qEnvironmentVariable(name.constData());
         if (value.isEmpty())
             missing.append(QString::fromLatin1(name));
         return value;
     };
-    s.host = read("TARNWICK_TEST_FB_HOST");
-    const QString port = read("TARNWICK_TEST_FB_PORT");
-    s.password = read("TARNWICK_TEST_FB_PASSWORD");
-    s.dataDir = read("TARNWICK_TEST_FB_DATADIR");
+    auto named = [prefix](const char* what) { return QByteArray(prefix) + what; };
+    s.host = read(named("_HOST"));
+    const QString port = read(named("_PORT"));
+    s.password = read(named("_PASSWORD"));
+    s.dataDir = read(named("_DATADIR"));
+    if (QByteArray(prefix).endsWith('4'))
+        s.root = read(named("_ROOT"));
     if (!missing.isEmpty()) {
         s.problem = QStringLiteral("environment variables not set: ") + missing.join(QStringLiteral(", "));
         return s;
@@ -76,8 +81,30 @@ FbTestEnv::Server FbTestEnv::server()
     bool ok = false;
     s.port = port.toInt(&ok);
     if (!ok || s.port <= 0)
-        s.problem = QStringLiteral("TARNWICK_TEST_FB_PORT is not a port number: ") + port;
+        s.problem = QString::fromLatin1(named("_PORT")) + QStringLiteral(" is not a port number: ") + port;
     return s;
+}
+
+} // namespace
+
+FbTestEnv::Server FbTestEnv::server()
+{
+    return readServer("TARNWICK_TEST_FB");
+}
+
+FbTestEnv::Server FbTestEnv::server4()
+{
+    return readServer("TARNWICK_TEST_FB4");
+}
+
+QString FbTestEnv::createServerDatabase(const Server& server, const QString& stem)
+{
+    const QString name = server.databaseName(Server::uniqueFileName(stem));
+    fb::Connection::createDatabase(
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+            .arg(name, server.password));
+    return name;
 }
 
 QString FbTestEnv::Server::databaseName(const QString& fileName) const

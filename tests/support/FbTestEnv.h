@@ -42,6 +42,7 @@ public:
         int port = 0;
         QString password;
         QString dataDir;
+        QString root;    // Firebird 4 only: the Debian root it runs from (its isql-fb is there)
         QString problem; // what is missing; empty when usable
 
         bool isUsable() const { return problem.isEmpty(); }
@@ -52,10 +53,31 @@ public:
         static QString uniqueFileName(const QString& stem);
     };
     static Server server();
+    // The Firebird 4 server of scripts/firebird4-server.sh: TARNWICK_TEST_FB4_HOST, _PORT, _PASSWORD,
+    // _DATADIR (a folder inside its root) and _ROOT.
+    static Server server4();
+    // "CREATE DATABASE '<name>' USER 'SYSDBA' PASSWORD '...' ..." on a server; returns the name.
+    static QString createServerDatabase(const Server& server, const QString& stem);
 
 private:
     QTemporaryDir FDir;
 };
+
+// Runs a test's body; an exception fails that test with its message instead of ending the binary.
+template <class Body> void fbGuarded(Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        QTest::qFail(e.what(), __FILE__, __LINE__);
+    }
+}
+
+// Declares `var` as the Firebird 4 server coordinates, or fails the test loudly when they are missing.
+#define FB_REQUIRE_SERVER4(var)                                                                              \
+    const FbTestEnv::Server var = FbTestEnv::server4();                                                      \
+    if (!var.isUsable())                                                                                     \
+        QFAIL(qPrintable(QStringLiteral("The Firebird 4 test server is not configured: ") + var.problem));
 
 // Declares `var` as the server coordinates, or fails the test loudly when they are missing.
 #define FB_REQUIRE_SERVER(var)                                                                               \
