@@ -225,6 +225,8 @@ void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
                          .arg(SqlNames::literal(c.database.fileName))
                          .arg(c.database.pageSize)
                          .arg(c.database.charset));
+    if (!c.database.sqlSecurity.isEmpty())
+        s.statement(QStringLiteral("ALTER DATABASE SET DEFAULT SQL SECURITY ") + c.database.sqlSecurity);
     bool any = false;
     for (const Collation& x : c.collations)
         if (!x.system) {
@@ -283,11 +285,15 @@ void writeTables(const MetaCatalog& c, const DdlText& ddl, Script& s)
             continue;
         s.comment(QStringLiteral("Table: ") + r.name);
         s.statement(ddl.createTable(r, true, {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE")}));
+        // Firebird 3 hands out the restart value plus one next, 4.0 the restart value itself:
+        // either way the next id is the source's next one.
         for (const Column& col : r.columns)
             if (!col.identitySequence.isEmpty())
                 identities.append(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH %3")
                                       .arg(quoted(r.name), quoted(col.name))
-                                      .arg(col.identityValue));
+                                      .arg(c.database.onDiskMajor >= 13
+                                               ? col.identityValue + col.identityIncrement
+                                               : col.identityValue));
     }
     if (!identities.isEmpty()) {
         s.comment(QStringLiteral("Identity values"));

@@ -1,5 +1,6 @@
 #include "MetaCatalog.h"
 
+#include "FbConnection.h"
 #include "FbStatement.h"
 #include "SqlNames.h"
 
@@ -25,6 +26,14 @@ const QString kTypeColumns = QStringLiteral(
     "f.rdb$field_type FT, f.rdb$field_sub_type FST, f.rdb$field_length FL, f.rdb$field_scale FSC, "
     "f.rdb$field_precision FP, f.rdb$character_length FCL, f.rdb$character_set_id FCS, "
     "f.rdb$collation_id FCO, f.rdb$segment_length FSEG, f.rdb$field_name FNAME");
+
+// RDB$SQL_SECURITY: true DEFINER, false INVOKER, null when not set.
+QString securityText(const fb::Value& v)
+{
+    if (v.isNull())
+        return {};
+    return v.toBool() ? QStringLiteral("DEFINER") : QStringLiteral("INVOKER");
+}
 
 } // namespace
 
@@ -62,6 +71,7 @@ public:
     }
     int integer(QStringView column, int ifNull = 0) const { return int(number(column, ifNull)); }
     bool isNull(QStringView column) const { return FStatement.value(column).isNull(); }
+    QString security(QStringView column) const { return securityText(FStatement.value(column)); }
 
     TypeInfo type(const QHash<QString, QList<QPair<int, int>>>& dimensions) const
     {
@@ -97,6 +107,7 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
 {
     FConnection = &connection;
     FTransaction = &transaction;
+    database.onDiskMajor = connection.onDiskMajor();
     readFacts(scope.kind == Scope::Kind::Database);
     switch (scope.kind) {
     case Scope::Kind::Table:
@@ -146,6 +157,11 @@ QString MetaCatalog::collationName(int charsetId, int collationId) const
     return {};
 }
 
+QString MetaCatalog::laterColumn(const QString& column, const QString& null) const
+{
+    return database.onDiskMajor >= 13 ? column : null;
+}
+
 const Relation* MetaCatalog::relation(const QString& name) const
 {
     const auto it = FRelationIndex.find(name);
@@ -161,25 +177,29 @@ void MetaCatalog::readFacts(bool wholeDatabase)
     // snapshot that gives them is not taken for one table or procedure.
     const QString databaseRow =
         wholeDatabase
-            ? QStringLiteral("select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
-                             "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
-                             "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2 "
-                             "from rdb$database d cross join mon$database m ")
+            ? QStringLiteral(
+                  "select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
+                  "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
+                  "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2, "
+                  "%1 SEC from rdb$database d cross join mon$database m ")
             : QStringLiteral("select 0 K, d.rdb$character_set_name NM, cast(null as integer) I1, "
                              "cast(null as integer) I2, cast(null as integer) I3, cast(null as integer) I4, "
                              "cast(null as varchar(255) character set unicode_fss) S1, d.rdb$description B1, "
-                             "cast(null as blob sub_type text character set unicode_fss) B2 from rdb$database d ");
-    MetaQuery q(*this,
-                databaseRow +
-                QStringLiteral(
-                    "union all select 1, rdb$character_set_name, rdb$character_set_id, rdb$bytes_per_character, "
-                    "null, null, rdb$default_collate_name, null, null from rdb$character_sets "
-                    "union all select 2, rdb$collation_name, rdb$collation_id, rdb$character_set_id, "
-                    "rdb$collation_attributes, coalesce(rdb$system_flag, 0), rdb$base_collation_name, "
-                    "rdb$description, rdb$specific_attributes from rdb$collations "
-                    "union all select 3, rdb$field_name, rdb$lower_bound, rdb$upper_bound, rdb$dimension, null, "
-                    "null, null, null from rdb$field_dimensions "
-                    "order by 1, 2, 5"));
+                             "cast(null as blob sub_type text character set unicode_fss) B2, %1 SEC "
+                             "from rdb$database d ");
+    MetaQuery q(
+        *this,
+        databaseRow.arg(
+            laterColumn(QStringLiteral("d.rdb$sql_security"), QStringLiteral("cast(null as boolean)"))) +
+            QStringLiteral(
+                "union all select 1, rdb$character_set_name, rdb$character_set_id, rdb$bytes_per_character, "
+                "null, null, rdb$default_collate_name, null, null, null from rdb$character_sets "
+                "union all select 2, rdb$collation_name, rdb$collation_id, rdb$character_set_id, "
+                "rdb$collation_attributes, coalesce(rdb$system_flag, 0), rdb$base_collation_name, "
+                "rdb$description, rdb$specific_attributes, null from rdb$collations "
+                "union all select 3, rdb$field_name, rdb$lower_bound, rdb$upper_bound, rdb$dimension, null, "
+                "null, null, null, null from rdb$field_dimensions "
+                "order by 1, 2, 5"));
     while (q.next()) {
         switch (q.integer(u"K")) {
         case DatabaseRow:
@@ -190,6 +210,7 @@ void MetaCatalog::readFacts(bool wholeDatabase)
             database.pageSize = q.integer(u"I1");
             database.dialect = q.integer(u"I2", 3);
             database.fileName = q.text(u"S1");
+            database.sqlSecurity = q.security(u"SEC");
             break;
         case CharsetRow: {
             Charset c;
@@ -250,24 +271,35 @@ void MetaCatalog::readRelations(const Scope& scope)
     const QString byName = QStringLiteral("where %1.rdb$relation_name = cast(? as varchar(255))");
     MetaQuery q(
         *this,
-        scoped(QStringLiteral("select 1 K, rf.rdb$relation_name REL, rf.rdb$field_position POS, "
-                              "cast(null as integer) RT, cast(null as blob sub_type text character set unicode_fss) VS, "
-                              "cast(null as varchar(255) character set unicode_fss) EF, "
-                              "cast(null as integer) SYS, rf.rdb$field_name NM, "
-                              "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
-                              "rf.rdb$default_source DEF, rf.rdb$description DSC, "
-                              "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
-                              "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
-                              "coalesce(f.rdb$system_flag, 0) FSYS, ") +
-                   kTypeColumns +
-                   QStringLiteral(" from rdb$relation_fields rf "
-                                  "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                                  "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
-               byName.arg(QStringLiteral("rf")), one) +
-            scoped(QStringLiteral(" union all select 0, r.rdb$relation_name, null, coalesce(r.rdb$relation_type, 0), "
-                                  "r.rdb$view_source, r.rdb$external_file, coalesce(r.rdb$system_flag, 0), "
-                                  "null, null, null, null, null, r.rdb$description, null, null, null, null, null, "
-                                  "null, null, null, null, null, null, null, null, null, null from rdb$relations r"),
+        scoped(
+            QStringLiteral(
+                "select 1 K, rf.rdb$relation_name REL, rf.rdb$field_position POS, "
+                "cast(null as integer) RT, cast(null as blob sub_type text character set unicode_fss) VS, "
+                "cast(null as varchar(255) character set unicode_fss) EF, "
+                "cast(null as integer) SYS, rf.rdb$field_name NM, "
+                "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
+                "rf.rdb$default_source DEF, rf.rdb$description DSC, "
+                "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
+                "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
+                "coalesce(f.rdb$system_flag, 0) FSYS, ") +
+                kTypeColumns + QLatin1String(", ") +
+                laterColumn(QStringLiteral("rf.rdb$identity_type"),
+                            QStringLiteral("cast(null as smallint)")) +
+                QStringLiteral(" IDT, ") +
+                laterColumn(QStringLiteral("g.rdb$generator_increment"),
+                            QStringLiteral("cast(null as integer)")) +
+                QStringLiteral(" GINC, cast(null as boolean) SEC") +
+                QStringLiteral(" from rdb$relation_fields rf "
+                               "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                               "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
+            byName.arg(QStringLiteral("rf")), one) +
+            scoped(QStringLiteral(
+                       " union all select 0, r.rdb$relation_name, null, coalesce(r.rdb$relation_type, 0), "
+                       "r.rdb$view_source, r.rdb$external_file, coalesce(r.rdb$system_flag, 0), "
+                       "null, null, null, null, null, r.rdb$description, null, null, null, null, null, "
+                       "null, null, null, null, null, null, null, null, null, null, null, null, ") +
+                       laterColumn(QStringLiteral("r.rdb$sql_security"), QStringLiteral("null")) +
+                       QStringLiteral(" from rdb$relations r"),
                    byName.arg(QStringLiteral("r")), one) +
             QStringLiteral(" order by 2, 1, 3"),
         scope.name);
@@ -281,6 +313,7 @@ void MetaCatalog::readRelations(const Scope& scope)
             r.externalFile = q.text(u"EF");
             r.description = q.source(u"DSC");
             r.system = q.integer(u"SYS") != 0;
+            r.sqlSecurity = q.security(u"SEC");
             current = -1;
             if (r.system && !scope.system && !one)
                 continue;
@@ -307,6 +340,8 @@ void MetaCatalog::readRelations(const Scope& scope)
         c.computedSource = q.source(u"CMP");
         c.identitySequence = q.text(u"GEN");
         c.identityStart = q.number(u"GINIT");
+        c.identityAlways = q.integer(u"IDT", 1) == 0;
+        c.identityIncrement = q.integer(u"GINC", 1);
         c.description = q.source(u"DSC");
         relations[current].columns.append(c);
     }
@@ -526,11 +561,14 @@ void MetaCatalog::readRoutines(const Scope& scope)
             a.mechanism = q.integer(u"MECH");
             arguments[QStringLiteral("F:") + q.text(u"RN")].append(a);
         }
-        MetaQuery f(*this, QStringLiteral(
-                               "select rdb$function_name NM, rdb$module_name MODN, rdb$entrypoint EP, "
-                               "rdb$return_argument RA, rdb$function_source SRC, rdb$engine_name ENG, "
-                               "coalesce(rdb$legacy_flag, 0) LEG, coalesce(rdb$deterministic_flag, 0) DET, "
-                               "rdb$description DSC from rdb$functions where rdb$package_name is null and "
+        MetaQuery f(
+            *this,
+            QStringLiteral("select rdb$function_name NM, rdb$module_name MODN, rdb$entrypoint EP, "
+                           "rdb$return_argument RA, rdb$function_source SRC, rdb$engine_name ENG, "
+                           "coalesce(rdb$legacy_flag, 0) LEG, coalesce(rdb$deterministic_flag, 0) DET, "
+                           "rdb$description DSC, ") +
+                laterColumn(QStringLiteral("rdb$sql_security"), QStringLiteral("cast(null as boolean)")) +
+                QStringLiteral(" SEC from rdb$functions where rdb$package_name is null and "
                                "coalesce(rdb$system_flag, 0) = 0 order by 1"));
         while (f.next()) {
             Routine r;
@@ -544,6 +582,7 @@ void MetaCatalog::readRoutines(const Scope& scope)
             r.legacy = f.integer(u"LEG") == 1;
             r.deterministic = f.integer(u"DET") == 1;
             r.description = f.source(u"DSC");
+            r.sqlSecurity = f.security(u"SEC");
             r.arguments = arguments.value(QStringLiteral("F:") + r.name);
             functions.append(r);
         }
@@ -569,14 +608,18 @@ void MetaCatalog::readRoutines(const Scope& scope)
             arguments[QStringLiteral("P:") + q.text(u"RN")].append(a);
         }
     }
-    MetaQuery p(*this,
-                scoped(QStringLiteral("select p.rdb$procedure_name NM, coalesce(p.rdb$procedure_type, 0) PT, "
-                                      "p.rdb$procedure_source SRC, p.rdb$engine_name ENG, p.rdb$entrypoint EP, "
-                                      "p.rdb$description DSC from rdb$procedures p where p.rdb$package_name is null "
-                                      "and coalesce(p.rdb$system_flag, 0) = 0"),
-                       procFilter, one) +
-                    QStringLiteral(" order by 1"),
-                scope.name);
+    MetaQuery p(
+        *this,
+        scoped(
+            QStringLiteral("select p.rdb$procedure_name NM, coalesce(p.rdb$procedure_type, 0) PT, "
+                           "p.rdb$procedure_source SRC, p.rdb$engine_name ENG, p.rdb$entrypoint EP, "
+                           "p.rdb$description DSC, ") +
+                laterColumn(QStringLiteral("p.rdb$sql_security"), QStringLiteral("cast(null as boolean)")) +
+                QStringLiteral(" SEC from rdb$procedures p where p.rdb$package_name is null "
+                               "and coalesce(p.rdb$system_flag, 0) = 0"),
+            procFilter, one) +
+            QStringLiteral(" order by 1"),
+        scope.name);
     while (p.next()) {
         Routine r;
         r.name = p.text(u"NM");
@@ -585,6 +628,7 @@ void MetaCatalog::readRoutines(const Scope& scope)
         r.engine = p.text(u"ENG");
         r.entryPoint = p.text(u"EP");
         r.description = p.source(u"DSC");
+        r.sqlSecurity = p.security(u"SEC");
         r.arguments = arguments.value(QStringLiteral("P:") + r.name);
         procedures.append(r);
     }
@@ -592,15 +636,23 @@ void MetaCatalog::readRoutines(const Scope& scope)
 
 void MetaCatalog::readPackages()
 {
-    MetaQuery q(*this, QStringLiteral("select rdb$package_name NM, rdb$package_header_source HS, "
-                                      "rdb$package_body_source BS, rdb$description DSC, "
-                                      "coalesce(rdb$valid_body_flag, 0) VB from rdb$packages "
-                                      "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+    MetaQuery q(
+        *this,
+        QStringLiteral("select rdb$package_name NM, rdb$package_header_source HS, "
+                       "rdb$package_body_source BS, rdb$description DSC, "
+                       "coalesce(rdb$valid_body_flag, 0) VB, ") +
+            laterColumn(QStringLiteral("rdb$sql_security"), QStringLiteral("cast(null as boolean)")) +
+            QStringLiteral(" SEC from rdb$packages where coalesce(rdb$system_flag, 0) = 0 order by 1"));
     QHash<QString, qsizetype> byName;
     while (q.next()) {
         byName.insert(q.text(u"NM"), packages.size());
-        packages.append(
-            {q.text(u"NM"), q.source(u"HS"), q.source(u"BS"), q.source(u"DSC"), q.integer(u"VB") != 0, {}});
+        packages.append({q.text(u"NM"),
+                         q.source(u"HS"),
+                         q.source(u"BS"),
+                         q.source(u"DSC"),
+                         q.integer(u"VB") != 0,
+                         {},
+                         q.security(u"SEC")});
     }
     // Comments on what the packages hold, all in one statement.
     MetaQuery c(
@@ -632,11 +684,13 @@ void MetaCatalog::readPackages()
 
 void MetaCatalog::readTriggers()
 {
-    MetaQuery q(*this, QStringLiteral("select rdb$trigger_name NM, rdb$relation_name REL, rdb$trigger_sequence SEQ, "
-                                      "rdb$trigger_type TT, rdb$trigger_inactive INA, rdb$trigger_source SRC, "
-                                      "rdb$engine_name ENG, rdb$entrypoint EP, rdb$description DSC "
-                                      "from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 "
-                                      "order by rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, 1"));
+    MetaQuery q(*this,
+                QStringLiteral("select rdb$trigger_name NM, rdb$relation_name REL, rdb$trigger_sequence SEQ, "
+                               "rdb$trigger_type TT, rdb$trigger_inactive INA, rdb$trigger_source SRC, "
+                               "rdb$engine_name ENG, rdb$entrypoint EP, rdb$description DSC, ") +
+                    laterColumn(QStringLiteral("rdb$sql_security"), QStringLiteral("cast(null as boolean)")) +
+                    QStringLiteral(" SEC from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 "
+                                   "order by rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, 1"));
     while (q.next()) {
         Trigger t;
         t.name = q.text(u"NM");
@@ -648,6 +702,7 @@ void MetaCatalog::readTriggers()
         t.engine = q.text(u"ENG");
         t.entryPoint = q.text(u"EP");
         t.description = q.source(u"DSC");
+        t.sqlSecurity = q.security(u"SEC");
         triggers.append(t);
     }
 }

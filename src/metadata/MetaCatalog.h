@@ -70,6 +70,8 @@ private:
     void readRoles();
     void readPrivileges();
     void readViewDependencies();
+    // The column when the database has it (on-disk format 13 or later), else the null given.
+    QString laterColumn(const QString& column, const QString& null) const;
 
     fb::Connection* FConnection = nullptr;
     fb::Transaction* FTransaction = nullptr;

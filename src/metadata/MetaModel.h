@@ -46,8 +46,10 @@ struct Column
     QString defaultSource;
     QString computedSource;
     QString identitySequence; // non-empty for identity columns
+    bool identityAlways = false; // GENERATED ALWAYS (Firebird 4); else BY DEFAULT
     qint64 identityStart = 0;
-    qint64 identityValue = 0;
+    int identityIncrement = 1;
+    qint64 identityValue = 0; // the sequence's current value
     QString description;
 };
 
@@ -74,6 +76,7 @@ struct Relation
     QList<Column> columns; // by position
     QList<Constraint> constraints;
     QString description;
+    QString sqlSecurity; // DEFINER, INVOKER, or empty when not set (Firebird 4)
     bool system = false;
     bool isView() const { return relationType == 1; }
 };
@@ -141,6 +144,7 @@ struct Routine
     int returnArgument = 0;
     QList<Argument> arguments; // inputs then outputs; a function's result has position 0
     QString description;
+    QString sqlSecurity; // DEFINER, INVOKER, or empty
 };
 
 // A comment on a routine or parameter inside a package: COMMENT ON <kind> <name>.
@@ -159,6 +163,7 @@ struct Package
     QString description;
     bool validBody = true; // false after its header changed, until the body is compiled again
     QList<PackagedComment> comments;
+    QString sqlSecurity; // DEFINER, INVOKER, or empty
 };
 
 struct Trigger
@@ -172,6 +177,7 @@ struct Trigger
     QString engine;
     QString entryPoint;
     QString description;
+    QString sqlSecurity; // DEFINER, INVOKER, or empty
 };
 
 struct Role
@@ -220,6 +226,8 @@ struct Database
     int dialect = 3;
     QString charset; // default character set; NONE when not set
     QString description;
+    QString sqlSecurity;  // the default of new objects: DEFINER, INVOKER, or empty
+    int onDiskMajor = 12; // 12: Firebird 3.0 file; 13: 4.0 and 5.0
 };
 
 } // namespace meta
