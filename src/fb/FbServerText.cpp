@@ -4,6 +4,8 @@
 #include "FbConnection.h"
 #include "FbTransaction.h"
 
+#include <QRegularExpression>
+
 namespace fb::detail {
 
 namespace {
@@ -33,6 +35,26 @@ QString quotedName(const QString& name)
 }
 
 } // namespace
+
+QString isoTimestampText(const QString& text)
+{
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^(\\d{1,2})-([A-Z]{3})-(\\d{1,4}) (\\d{1,2}):(\\d{2}):(\\d{2})(\\.\\d+)?( .*)?$"));
+    const QRegularExpressionMatch m = dayFirst.match(text);
+    if (!m.hasMatch())
+        return text;
+    static const QStringList months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const qsizetype month = months.indexOf(m.captured(2));
+    if (month < 0)
+        return text;
+    return QStringLiteral("%1-%2-%3 %4:%5:%6%7%8")
+        .arg(m.captured(3).toInt(), 4, 10, QLatin1Char('0'))
+        .arg(month + 1, 2, 10, QLatin1Char('0'))
+        .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(5), m.captured(6), m.captured(7), m.captured(8));
+}
 
 int odsMajor(const Connection& connection)
 {

@@ -54,6 +54,10 @@ private:
     QHash<QString, Fields> FRelations;
 };
 
+// A 4.0 server writes a TIMESTAMP WITH TIME ZONE of a RETURNING clause as "03-FEB-2001 4:05:06.7000
+// zone" and of a SELECT as "2001-02-03 04:05:06.7000 zone": the first is rewritten as the second.
+QString isoTimestampText(const QString& text);
+
 // The on-disk format's major version of the attached database.
 int odsMajor(const Connection& connection);
 

@@ -534,6 +534,8 @@ Value Statement::decode(int index) const
         const quint16 length = get<quint16>(data, 0);
         if (f.kind == ValueKind::Octets)
             return Value::fromOctets(QByteArray(chars + 2, length));
+        if (f.kind == ValueKind::TimestampTz)
+            return Value::fromServerText(f.kind, isoTimestampText(f.codec->decode(chars + 2, length)));
         if (isServerTextKind(f.kind))
             return Value::fromServerText(f.kind, f.codec->decode(chars + 2, length));
         return Value::fromText(f.codec->decode(chars + 2, length));

@@ -48,6 +48,7 @@ private slots:
     void parametersGoBack_data();
     void parametersGoBack();
     void expressionsStayText();
+    void returningWritesTimestampsAsSelect();
     void typesReadAgainAfterDdl();
     void laterErrorMessages_data();
     void laterErrorMessages();
@@ -168,6 +169,25 @@ void TestFb4Types::expressionsStayText()
         QVERIFY(st.fetch());
         QCOMPARE(st.value(0).toString(), QStringLiteral("43"));
         QCOMPARE(st.value(1).toString(), QStringLiteral("-2.5"));
+    });
+}
+
+void TestFb4Types::returningWritesTimestampsAsSelect()
+{
+    // RETURNING gets "03-FEB-2001 4:05:06.7000 zone" from the server; read like a SELECT's.
+    fbGuarded([&] {
+        if (!FConnection)
+            QSKIP("no Firebird 4 database (see initTestCase)");
+        fb::Transaction tra(connection());
+        tra.start();
+        fb::Statement st(connection(), tra);
+        st.prepare(QStringLiteral("update NEWT set TSTZ = '0987-02-03 04:05:06.7 Europe/Lisbon' where ID = 6 "
+                                  "returning TSTZ, TTZ"));
+        st.execute();
+        QCOMPARE(st.value(0).kind(), fb::ValueKind::TimestampTz);
+        QCOMPARE(st.value(0).toString(), QStringLiteral("0987-02-03 04:05:06.7000 Europe/Lisbon"));
+        QVERIFY(st.value(1).isNull());
+        tra.rollback();
     });
 }
 
