@@ -36,15 +36,21 @@ ExecFixture::~ExecFixture()
 
 void ExecFixture::setUp(const QStringList& statements)
 {
+    setUpOn(env.createDatabase(), FbTestEnv::params(), statements);
+}
+
+void ExecFixture::setUpOn(const QString& databaseName, const QStringList& params,
+                          const QStringList& statements)
+{
     mainWindow = std::make_unique<QMainWindow>();
     ui.setupUi(mainWindow.get());
     dm = std::make_unique<TDm>();
     dm->DataModuleCreate();
-    database = env.createDatabase();
+    database = databaseName;
     other = std::make_unique<fb::Connection>();
-    other->attach(database, FbTestEnv::params());
+    other->attach(database, params);
     FbTestEnv::run(*other, statements);
-    dm->IBDatabase.attach(database, FbTestEnv::params());
+    dm->IBDatabase.attach(database, params);
 
     ExecView view;
     view.window = mainWindow.get();

@@ -30,6 +30,8 @@ struct ExecFixture
     // Creates the database and attaches both connections; throws fb::Error when Firebird
     // cannot be reached.
     void setUp(const QStringList& statements = schema());
+    // The same on a database that exists already (a server's), attached with these parameters.
+    void setUpOn(const QString& databaseName, const QStringList& params, const QStringList& statements);
     // Committed from the second connection.
     void commitOther(const QStringList& statements);
     // What the second connection sees: first column, as text.
