@@ -50,6 +50,10 @@ void TestCatalogText::fieldTypeName_data()
                            << "SmallInt";
     QTest::newRow("int64") << "INT64"
                            << "Numeric";
+    QTest::newRow("int128 of Firebird 4") << "INT128"
+                                          << "Numeric";
+    QTest::newRow("decfloat as read") << "DECFLOAT(34)"
+                                      << "DECFLOAT(34)";
     QTest::newRow("date") << "DATE"
                           << "Date";
     QTest::newRow("time") << "TIME"

@@ -24,13 +24,7 @@ namespace {
 
 const QString Select = QStringLiteral("select * from NEWT order by ID;");
 
-// Sheet cells per row (ID first) where they differ from "text:<the server's text>" (null: "empty:").
-struct SheetRow
-{
-    QStringList xlsx;
-    QStringList ods;
-};
-
+// Sheet cells of a row: the numbers given by column, else the server's text ("empty:" for null).
 QStringList numbersAt(const QStringList& texts, const QMap<int, QString>& numbers)
 {
     QStringList cells;
