@@ -1,26 +1,42 @@
 // Prints how long a result window takes to show its first rows for 1,000,000 and 10,000
 // rows, what "Allow modify" costs in time and memory on 100,000 rows, the raw client
 // fetch of those rows, and the memory per row of the read-only grid and of the editable
-// copy on 1,000,000 rows beside the rows' raw size. Runs on an embedded database in a
-// temporary folder. Memory figures mean something only in a build without sanitizers.
+// copy on 1,000,000 rows beside the rows' raw size, and what the main window's Commit, re-run
+// and disconnect give back of it. Runs on an embedded database in a temporary folder.
+// Memory figures mean something only in a build without sanitizers.
 #include "BenchSupport.h"
 #include "EditableCopy.h"
+#include "ExecController.h"
 #include "FbConnection.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
+#include "MainWindowUi.h"
 #include "MemTable.h"
+#include "PasswordProtector.h"
+#include "Profiles.h"
+#include "ProfilesController.h"
+#include "Prompt.h"
 #include "ResultQuery.h"
+#include "ResultWindows.h"
+#include "SettingsStore.h"
+#include "StatementRunner.h"
+#include "TAppMain.h"
 #include "TDm.h"
 #include "TfrmSelect.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -77,16 +93,69 @@ double perRow(long kib, int rows)
     return rows > 0 ? kib * 1024.0 / rows : 0;
 }
 
-// Read-only grid after Last, the editable copy on top of it, and what closing gives back.
-void memoryPerRow(TDm& dm, TfrmSelect& window, const QString& table)
+// Answers every question No and takes every message silently: the measured actions ask none.
+class SilentPrompt : public Prompt
 {
-    if (dm.IBTransaction.isActive())
-        dm.IBTransaction.commit();
-    dm.IBTransaction.start();
+public:
+    bool askYesNo(const QString&) override { return false; }
+    Answer askYesNoCancel(const QString&) override { return Answer::No; }
+    void information(const QString&) override {}
+    void warning(const QString&, const QString&) override {}
+    void error(const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "unexpected error: %s\n", qPrintable(text));
+    }
+    std::optional<QString> inputText(const QString&, const QString&) override { return std::nullopt; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QStringList> chooseItems(const QString&, const QStringList&, const QStringList&) override
+    {
+        return std::nullopt;
+    }
+    int runModal(QDialog&) override { return QDialog::Rejected; }
+};
+
+// What the window's event loop does after an action: deferred deletes, then the memory goes back.
+long settledKiB()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return statusKiB("VmRSS:");
+}
+
+// The main window on the database through a stored profile, as a user starts it.
+std::unique_ptr<TAppMain> startApp(SettingsStore& store, Prompt& prompt, const QString& path)
+{
+    TMemTable profiles(QStringLiteral("p"), Profiles::fields());
+    Profiles::attachRules(profiles, [] { return QStringLiteral("x"); });
+    profiles.append();
+    profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Bench"));
+    profiles.setValue(QStringLiteral("DbDatabase"), path);
+    profiles.setValue(QStringLiteral("DbCharacterSet"), QStringLiteral("UTF8"));
+    profiles.post();
+    Profiles::save(store, PasswordProtector(), profiles);
+    SettingsHandle reg(store);
+    reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), true);
+    reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Bench"));
+    auto app = std::make_unique<TAppMain>(store, prompt, QString());
+    app->show(); // connects the startup profile
+    QCoreApplication::processEvents();
+    if (!app->dm().isConnected())
+        throw std::runtime_error("the main window did not connect");
+    return app;
+}
+
+// Read-only grid after Last, the editable copy on top of it, and what the user's own Commit,
+// re-run and disconnect give back, through the main window's commands.
+void memoryPerRow(TAppMain& app, const QString& table)
+{
     qint64 raw = 0;
     int rows = 0;
     {
-        fb::Statement statement(dm.IBDatabase, dm.IBTransaction);
+        TDm& dm = app.dm();
+        fb::Transaction transaction(dm.IBDatabase);
+        transaction.start();
+        fb::Statement statement(dm.IBDatabase, transaction);
         statement.prepare(QStringLiteral("select * from ") + table);
         statement.open();
         while (statement.fetch()) {
@@ -94,30 +163,49 @@ void memoryPerRow(TDm& dm, TfrmSelect& window, const QString& table)
                 raw += rawSize(statement.value(c));
             ++rows;
         }
+        statement.close();
+        transaction.commit();
     }
     const double rawPerRow = rows > 0 ? double(raw) / rows : 0;
-    const long start = statusKiB("VmRSS:");
-    window.Consulta(QStringLiteral("select * from %1;").arg(table));
-    window.Query()->fetchAll(); // what Last does
-    const int columns = window.Query()->columnCount();
-    const long grid = statusKiB("VmRSS:");
-    const bool peakReset = resetPeak();
-    window.BtnAllowModifyClick();
-    const long peak = statusKiB("VmHWM:");
-    const long copy = statusKiB("VmRSS:");
-    window.copy().close();
-    window.closeQuery();
-    // What the window's event loop does next: deferred deletes, then the memory goes back.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    const long closed = statusKiB("VmRSS:");
+    const QString select = QStringLiteral("select * from %1;").arg(table);
+    StatementRunner& runner = app.exec().runner();
+    const long start = settledKiB();
+    // Runs the query, goes to its last row and turns it into the editable copy.
+    auto openCopy = [&](long* grid, long* peak) {
+        runner.ExecSQL(select);
+        TfrmSelect* window = app.exec().results().window(1);
+        window->NavLast->click();
+        if (grid)
+            *grid = settledKiB();
+        const bool reset = resetPeak();
+        window->BtnAllowModify->click();
+        if (peak)
+            *peak = reset ? statusKiB("VmHWM:") : -1;
+        return settledKiB();
+    };
+    long grid = 0;
+    long peak = 0;
+    const long copy = openCopy(&grid, &peak);
+    const int columns = app.exec().results().window(1)->Query()->columnCount();
+    app.ui().ActionCommit->trigger();
+    const long afterCommit = settledKiB();
+    openCopy(nullptr, nullptr);
+    runner.ExecSQL(QStringLiteral("select 1 from rdb$database"));
+    const long afterRerun = settledKiB();
+    openCopy(nullptr, nullptr);
+    app.profiles().DisconnectDB();
+    const long afterDisconnect = settledKiB();
     std::printf("memory on %d rows x %d columns: raw size %.0f bytes/row; read-only grid after Last %.0f "
-                "bytes/row (%.2fx raw); Allow modify %.0f bytes/row more (%.2fx the grid), peak %.0f "
-                "bytes/row over the grid%s; after closing %+ld KiB over the start\n",
+                "bytes/row (%.2fx raw); Allow modify %.0f bytes/row more (%.2fx the grid), peak %s bytes/row "
+                "over the grid\n",
                 rows, columns, rawPerRow, perRow(grid - start, rows),
                 rawPerRow > 0 ? perRow(grid - start, rows) / rawPerRow : 0, perRow(copy - grid, rows),
-                grid > start ? double(copy - grid) / double(grid - start) : 0, perRow(peak - grid, rows),
-                peakReset ? "" : " (peak not reset)", closed - start);
+                grid > start ? double(copy - grid) / double(grid - start) : 0,
+                peak >= 0 ? qPrintable(QString::number(perRow(peak - grid, rows), 'f', 0))
+                          : "? (peak not reset)");
+    std::printf("resident memory over the start with the copy open %+ld KiB; after the user's Commit %+ld KiB, "
+                "re-run %+ld KiB, disconnect %+ld KiB\n",
+                copy - start, afterCommit - start, afterRerun - start, afterDisconnect - start);
 }
 
 double median(std::vector<double> values)
@@ -224,8 +312,13 @@ int main(int argc, char** argv)
         window.copy().close();
         dm.IBTransaction.commit();
 
-        memoryPerRow(dm, window, QStringLiteral("million"));
-        dm.IBTransaction.commit();
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", config.filePath(QStringLiteral("data")).toUtf8());
+        SettingsStore store;
+        SilentPrompt prompt;
+        std::unique_ptr<TAppMain> main = startApp(store, prompt, path);
+        memoryPerRow(*main, QStringLiteral("million"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;
