@@ -256,13 +256,18 @@ void Statement::reset() noexcept
 
 void Statement::prepare(const QString& sql)
 {
+    prepare(sql, *FTransaction);
+}
+
+void Statement::prepare(const QString& sql, Transaction& prepareIn)
+{
     reset();
     if (!FConnection)
         throw Error(QStringLiteral("The statement's connection no longer exists"));
     Firebird::IAttachment* attachment = FConnection->handle();
     if (!attachment)
         throw Error(QStringLiteral("The connection is not attached"));
-    if (!FTransaction->isActive())
+    if (!prepareIn.isActive())
         throw Error(QStringLiteral("The transaction is not active"));
     const TextCodec& codec = FConnection->codec();
     const QByteArray text = codec.encode(sql);
@@ -272,7 +277,7 @@ void Statement::prepare(const QString& sql)
     Status st;
     Handles& h = *FHandles;
     ++FConnection->FTraffic.prepares;
-    h.statement.reset(attachment->prepare(st.get(), FTransaction->handle(), unsigned(text.size()),
+    h.statement.reset(attachment->prepare(st.get(), prepareIn.handle(), unsigned(text.size()),
                                           text.constData(), SQL_DIALECT_V6,
                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     st.check();

@@ -74,6 +74,9 @@ public:
 
     // The SQL text is sent in the connection's character set.
     void prepare(const QString& sql);
+    // Prepared in another transaction of the same connection (one that sees the metadata
+    // committed since this one's snapshot began); run in this statement's own.
+    void prepare(const QString& sql, Transaction& prepareIn);
     bool isPrepared() const;
     StatementType type() const { return FType; }
     bool hasCursor() const { return FHasCursor; }

@@ -56,6 +56,7 @@ void Transaction::start(const TransactionOptions& options)
         FConnection->handle()->startTransaction(st.get(), unsigned(tpb.size()), tpb.data());
     st.check();
     FTransaction = tra;
+    FReadCommitted = options.isolation == TransactionOptions::Isolation::ReadCommitted;
 }
 
 void Transaction::start(const QString& setTransaction)
@@ -74,6 +75,8 @@ void Transaction::start(const QString& setTransaction)
     if (!tra)
         throw Error(QStringLiteral("The statement started no transaction: ") + setTransaction);
     FTransaction = tra;
+    FReadCommitted =
+        setTransaction.simplified().contains(QLatin1String("READ COMMITTED"), Qt::CaseInsensitive);
 }
 
 void Transaction::commit()

@@ -39,6 +39,8 @@ public:
     void commitRetaining();
     void rollbackRetaining();
     bool isActive() const { return FTransaction != nullptr; }
+    // Started read committed (by options or by its SET TRANSACTION's words).
+    bool isReadCommitted() const { return FReadCommitted; }
 
     // Runs one statement that returns no rows in one call, without a separate prepare and
     // describe: the cheap path for scripts that send many different texts once each.
@@ -54,6 +56,7 @@ private:
 
     Connection* FConnection;
     Firebird::ITransaction* FTransaction = nullptr;
+    bool FReadCommitted = false;
 };
 
 } // namespace fb

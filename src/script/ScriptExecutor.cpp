@@ -62,8 +62,7 @@ void ScriptExecutor::run(const ScriptStatement& statement)
     using Kind = ScriptStatement::Kind;
     switch (statement.kind) {
     case Kind::Sql:
-        startDefault();
-        FDefault.executeImmediate(statement.text);
+        runSql(statement.text);
         break;
     case Kind::Ddl:
         runDdl(statement.text);
@@ -117,6 +116,35 @@ void ScriptExecutor::rollbackDefault()
         FDefault.rollback();
 }
 
+// In a read committed default transaction in one call. A snapshot does not see the tables
+// the script created after it began, so, as isql does, the statement is prepared in a read
+// committed transaction of its own and run in the default one.
+void ScriptExecutor::runSql(const QString& sql)
+{
+    startDefault();
+    if (FDefault.isReadCommitted()) {
+        FDefault.executeImmediate(sql);
+        return;
+    }
+    fb::Statement statement(FConnection, FDefault);
+    prepare(statement, sql);
+    statement.execute();
+}
+
+void ScriptExecutor::prepare(fb::Statement& statement, const QString& sql)
+{
+    if (FDefault.isReadCommitted()) {
+        statement.prepare(sql);
+        return;
+    }
+    fb::TransactionOptions options;
+    options.readOnly = true;
+    fb::Transaction prepareIn(FConnection);
+    prepareIn.start(options);
+    statement.prepare(sql, prepareIn);
+    prepareIn.commit();
+}
+
 void ScriptExecutor::runDdl(const QString& sql)
 {
     FDdl.start();
@@ -139,7 +167,7 @@ void ScriptExecutor::runQuery(const ScriptStatement& statement)
 {
     startDefault();
     fb::Statement query(FConnection, FDefault);
-    query.prepare(statement.text);
+    prepare(query, statement.text);
     // Rows are read as isql reads them (a selectable procedure does the work of each row
     // fetched), then dropped.
     if (query.hasCursor()) {
@@ -158,7 +186,7 @@ void ScriptExecutor::prepareOnly(const QString& sql)
 {
     startDefault();
     fb::Statement statement(FConnection, FDefault);
-    statement.prepare(sql);
+    prepare(statement, sql);
 }
 
 // As isql run from a file does: the pending work is rolled back, then the statement

@@ -57,6 +57,8 @@ public:
 
 private:
     void run(const ScriptStatement& statement);
+    void runSql(const QString& sql);
+    void prepare(fb::Statement& statement, const QString& sql);
     void runDdl(const QString& sql);
     void runQuery(const ScriptStatement& statement);
     void prepareOnly(const QString& sql);

@@ -79,6 +79,11 @@ void TestScriptIsqlCases::sameDatabaseAsIsql_data()
                "  in autonomous transaction do insert into t values (100, 'auto');\nend^\nset term ;^\n"
                "insert into t select count(*), 'seen' from t;\ncommit;"
         << 0;
+    QTest::newRow("a table made after the SNAPSHOT began is used in it, as isql prepares")
+        << t + "insert into t values (1, 'a');\ncreate table u (x int);\ninsert into u values (5);\n"
+               "select * from u;\nset term ^;\nexecute block as begin insert into u values (6); end^\n"
+               "set term ;^\ninsert into t values (2, 'b');\ncommit;"
+        << 0;
     QTest::newRow("SHOW is skipped, the rest runs")
         << t + "show tables;\nshow table t;\ninsert into t values (1, 'x');\nshow version;\ncommit;" << 3;
 }
