@@ -80,8 +80,10 @@ int runScript(const CliArguments& arguments, const ConnectTarget& target)
     attachTo(connection, withScriptCharset(target, text, arguments.charset));
     fb::Transaction work(connection);
     ScriptExecutor executor(connection, work);
-    // Read committed, as the window: data definitions commit in a transaction of their own, so
-    // a snapshot started before them (isql's default) would not see the tables they create.
+    // isql's default; statements are prepared apart (as isql does), so tables the script
+    // creates are seen although they commit after this snapshot began.
+    executor.DefaultOptions.isolation = fb::TransactionOptions::Isolation::Snapshot;
+    executor.DefaultOptions.wait = true;
     executor.setScript(text);
     ScriptHooks hooks;
     hooks.note = [](const QString& text) { CliOutput::note(text); };

@@ -5,6 +5,7 @@
 #include "TDm.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QStringList>
 
 
 namespace {
@@ -65,6 +66,9 @@ void ScriptRunner::ExecuteScript()
         session.setRows(0);
         return !session.cancelRequested();
     };
+    // Skipped isql commands (SHOW …) are told, not silently dropped.
+    QStringList notes;
+    hooks.note = [&notes](const QString& note) { notes << note; };
     // What the script did to the transaction shows whether it ended well or not.
     auto afterRun = [this, &ended] {
         if (ended && FHooks.afterTransactionEnd)
@@ -96,5 +100,8 @@ void ScriptRunner::ExecuteScript()
         return;
     }
     afterRun();
-    FPrompt.information(QStringLiteral("Script executado com sucesso."));
+    QString done = QStringLiteral("Script executado com sucesso.");
+    if (!notes.isEmpty())
+        done += QStringLiteral("\n\n") + notes.join(QLatin1Char('\n'));
+    FPrompt.information(done);
 }

@@ -43,10 +43,6 @@ void TestCliScript::judge(const QString& script, const QString& charset, const Q
     *notes = cli.err;
     const QStringList expected = IsqlJudge::contents(theirs);
     const QStringList got = IsqlJudge::contents(ours);
-    // The default transaction stays READ COMMITTED: a snapshot begun before the script's own
-    // data definitions (committed apart) would not see the tables they create. Known, and open.
-    QEXPECT_FAIL("SNAPSHOT by default: an autonomous transaction's work stays unseen",
-                 "the default transaction is READ COMMITTED, isql's SNAPSHOT", Abort);
     QVERIFY2(expected == got, qPrintable(IsqlJudge::firstDifference(expected, got)));
     const QStringList ddl = IsqlJudge::extract(theirs);
     const QStringList ourDdl = IsqlJudge::extract(ours);

@@ -143,6 +143,16 @@ private slots:
         QVERIFY(!FMain->ui().BtnCommit->isEnabled());
     }
 
+    void skippedShowIsToldWithTheSuccess()
+    {
+        pasteAndRun(QStringLiteral("create table a (x int);\nshow tables;\ninsert into a values (1);\n"));
+        QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Information});
+        const QString text = FPrompt.calls().first().text;
+        QVERIFY2(text.startsWith(kSuccess), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Line 2: show tables")) && text.contains(QStringLiteral("skipped")),
+                 qPrintable(text));
+    }
+
     void secondStatementFails()
     {
         pasteAndRun(
