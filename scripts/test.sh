@@ -21,9 +21,7 @@ bash scripts/firebird4-server.sh start
 
 # The client library keeps some process-wide allocations until exit; they are not ours.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-# Leak checking is off: LeakSanitizer's exit scan crashes now and then ("Tracer caught
-# signal 11") while a just-joined session thread is still unwinding (Qt detaches its threads).
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$build"

@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
+#include <future>
 
 namespace fb {
 
@@ -26,11 +27,8 @@ struct Session::Task
     bool cleanup = false;
 };
 
-Session::Session(Connection& connection, QObject* parent)
-    : QObject(parent), FConnection(connection), FThread(new QThread), FWorker(new QObject)
+Session::Session(Connection& connection, QObject* parent) : QObject(parent), FConnection(connection)
 {
-    FThread->setObjectName(QStringLiteral("fb-session"));
-    FWorker->moveToThread(FThread);
     FClock.start();
     // The server is asked to stop a job that did not stop by itself within a moment, and
     // again while it still runs (a cancel between two server calls finds nothing to stop).
@@ -42,8 +40,13 @@ Session::Session(Connection& connection, QObject* parent)
         else
             FCancelAgain->stop();
     });
-    FThread->start();
-    FConnection.setOwnerThread(FThread);
+    FThread = std::thread([this] { workerLoop(); });
+    FThreadId = FThread.get_id();
+    // The worker's Qt face, known before any job can touch the connection.
+    std::promise<QThread*> owner;
+    std::future<QThread*> known = owner.get_future();
+    enqueue([&owner] { owner.set_value(QThread::currentThread()); });
+    FConnection.setOwnerThread(known.get());
 }
 
 Session::~Session()
@@ -51,33 +54,61 @@ Session::~Session()
     shutdown();
 }
 
+void Session::enqueue(std::function<void()> step)
+{
+    {
+        std::lock_guard<std::mutex> lock(FQueueLock);
+        FQueue.push_back(std::move(step));
+    }
+    FQueueChanged.notify_one();
+}
+
+void Session::workerLoop()
+{
+    for (;;) {
+        std::function<void()> step;
+        {
+            std::unique_lock<std::mutex> lock(FQueueLock);
+            FQueueChanged.wait(lock, [this] { return !FQueue.empty() || FStopping; });
+            if (FQueue.empty()) {
+                FStopped = true;
+                FQueueChanged.notify_all();
+                return;
+            }
+            step = std::move(FQueue.front());
+            FQueue.pop_front();
+        }
+        step();
+    }
+}
+
 void Session::shutdown()
 {
-    if (!FThread)
+    if (!FThread.joinable())
         return;
     cancel();
     // Queued clean-ups run first; the detach comes last, on the thread that owns the link.
     Connection* connection = &FConnection;
-    QThread* thread = FThread;
-    QMetaObject::invokeMethod(
-        FWorker,
-        [connection, thread] {
-            try {
-                connection->detach();
-            } catch (...) {
-                // A dead link has nothing left to detach.
-            }
-            thread->quit();
-        },
-        Qt::QueuedConnection);
-    // Nothing turns this thread's timers now: the server is asked directly, until the job stops.
-    while (!FThread->wait(250))
-        raiseInServer();
+    enqueue([connection] {
+        try {
+            connection->detach();
+        } catch (...) {
+            // A dead link has nothing left to detach.
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(FQueueLock);
+        FStopping = true;
+        FQueueChanged.notify_all();
+        // Nothing turns this thread's timers now: the server is asked directly, until the job stops.
+        while (!FQueueChanged.wait_for(lock, std::chrono::milliseconds(250), [this] { return FStopped; })) {
+            lock.unlock();
+            raiseInServer();
+            lock.lock();
+        }
+    }
+    FThread.join();
     FConnection.setOwnerThread(nullptr);
-    delete FWorker;
-    delete FThread;
-    FWorker = nullptr;
-    FThread = nullptr;
 }
 
 void Session::post(const QString& work, Job job, Done done)
@@ -89,12 +120,12 @@ void Session::post(const QString& work, Job job, Done done)
     task->done = std::move(done);
     if (++FPending == 1)
         emit busyChanged(true);
-    QMetaObject::invokeMethod(FWorker, [this, task] { execute(task); }, Qt::QueuedConnection);
+    enqueue([this, task] { execute(task); });
 }
 
 void Session::postCleanup(Job job)
 {
-    if (!FThread) {
+    if (!FThread.joinable()) {
         job();
         return;
     }
@@ -102,16 +133,13 @@ void Session::postCleanup(Job job)
     task->sequence = FNextSequence++;
     task->job = std::move(job);
     task->cleanup = true;
-    QMetaObject::invokeMethod(
-        FWorker,
-        [task] {
-            try {
-                task->job();
-            } catch (...) {
-                // Freeing what a lost link held may fail; nothing is left to do about it.
-            }
-        },
-        Qt::QueuedConnection);
+    enqueue([task] {
+        try {
+            task->job();
+        } catch (...) {
+            // Freeing what a lost link held may fail; nothing is left to do about it.
+        }
+    });
 }
 
 void Session::execute(const std::shared_ptr<Task>& task)
@@ -287,7 +315,7 @@ bool Session::isCancellation(std::exception_ptr e)
 
 bool Session::onWorker() const
 {
-    return FThread && QThread::currentThread() == FThread;
+    return FThread.joinable() && std::this_thread::get_id() == FThreadId;
 }
 
 } // namespace fb

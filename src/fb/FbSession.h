@@ -7,11 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-class QThread;
 class QTimer;
 
 namespace fb {
@@ -97,10 +100,19 @@ private:
     void finish(const std::shared_ptr<Task>& task, std::exception_ptr failure);
     void shutdown();
     void raiseInServer();
+    // The worker's queue. A plain joined thread, not a QThread: when the session is gone its
+    // thread has fully ended, so nothing of it is still unwinding when the process exits.
+    void enqueue(std::function<void()> step);
+    void workerLoop();
 
     Connection& FConnection;
-    QThread* FThread;
-    QObject* FWorker;
+    std::thread FThread;
+    std::thread::id FThreadId;
+    std::mutex FQueueLock;
+    std::condition_variable FQueueChanged;
+    std::deque<std::function<void()>> FQueue;
+    bool FStopping = false; // ends the worker once the queue is empty
+    bool FStopped = false;
     int FPending = 0;
     bool FWaiting = false;
     std::atomic<quint64> FNextSequence{1};
