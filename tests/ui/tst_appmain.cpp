@@ -445,7 +445,9 @@ private slots:
         QTest::newRow("none") << "" << int(ArgumentKind::None);
         QTest::newRow("data file") << "/tmp/rows.xml" << int(ArgumentKind::DataFile);
         QTest::newRow("both, xml first") << "/tmp/a.fdb.XML" << int(ArgumentKind::DataFile);
-        QTest::newRow("both, fdb first") << "/tmp/a.xml.fdb" << int(ArgumentKind::DataFile);
+        QTest::newRow("both, fdb last") << "/tmp/a.xml.fdb" << int(ArgumentKind::DatabaseFile);
+        QTest::newRow("folder with .xml") << "/srv/dump.xml.d/emp.fdb" << int(ArgumentKind::DatabaseFile);
+        QTest::newRow("xml inside a name") << "/tmp/a.xmlx" << int(ArgumentKind::None);
         QTest::newRow("database upper") << "/DATA/EMP.FDB" << int(ArgumentKind::DatabaseFile);
         QTest::newRow("further extension") << "/data/emp.fdb.bak" << int(ArgumentKind::DatabaseFile);
         QTest::newRow("other") << "/data/emp.gdb" << int(ArgumentKind::None);
