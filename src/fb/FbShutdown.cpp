@@ -14,8 +14,6 @@ namespace fb {
 
 namespace {
 
-constexpr unsigned shutdownTimeoutMs = 3000;
-
 std::mutex& handlerMutex()
 {
     static std::mutex mutex;
@@ -83,8 +81,9 @@ void watch()
     while (sem_wait(&wakeup) != 0) {
     }
     signalled = true;
-    fb_shutdown(shutdownTimeoutMs, fb_shutrsn_signal);
-    callHandlerOnce(); // in case the shutdown was already under way and skipped the callbacks
+    // No fb_shutdown here: it would pull the attachments from under the thread that uses them
+    // (a crash with an open cursor). The handler has their owner save, close and detach.
+    callHandlerOnce();
 }
 
 bool isOurs(int signo)
