@@ -11,7 +11,7 @@ PACKAGES=(
   libsodium-dev libxlsxwriter-dev libzip-dev xdg-utils libqt6svg6
   python3-openpyxl python3-odf desktop-file-utils appstream
   xvfb xauth xdotool fonts-dejavu-core fonts-liberation
-  debootstrap
+  debootstrap clang-format-14
 )
 
 missing=()

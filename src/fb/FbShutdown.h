@@ -15,7 +15,9 @@ namespace fb {
 // signal has the default action, so a stuck program still dies.
 //
 // The handler runs on that watcher thread: it must only hand work to the thread that owns
-// the connection (e.g. a queued call that saves, detaches and quits the event loop).
+// the connection (e.g. a queued call that saves, detaches and quits the event loop). Owners
+// are session threads (FbSession.h): an embedded detach made on the thread the signal
+// interrupted was seen to spin in the engine, one made on a session's worker never.
 // It is also called when the library's own shutdown thread gets the signal first (it took
 // the signal before it was taken back; registered through fb_shutdown_callback for the
 // fb_shut_exit step, where the library expects callbacks to end the program; they return 0:

@@ -1,9 +1,10 @@
-// A process holding an attachment that gets SIGTERM or SIGINT: the attachments are shut
-// down and the registered handler gets to end the event loop; a second signal kills.
+// A process holding an attachment that gets SIGTERM or SIGINT: the registered handler gets to
+// end the event loop, and the attachment is left for its owner to close; a second signal kills.
 // The test runs a copy of itself as the child that receives the signals.
 
 #include "FbConnection.h"
 #include "FbError.h"
+#include "FbSession.h"
 #include "FbShutdown.h"
 #include "FbTestEnv.h"
 #include "FbTransaction.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +26,8 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
-// mode "quit": the handler quits the event loop; "ignore": it only reports.
+// mode "quit": the handler quits the event loop; "ignore": it only reports. As in the program,
+// the connection belongs to a session: attach, queries and detach run on its worker thread.
 int runChild(int argc, char** argv, const QString& database, const QByteArray& mode)
 {
     QCoreApplication app(argc, argv);
@@ -37,25 +40,37 @@ int runChild(int argc, char** argv, const QString& database, const QByteArray& m
                                       Qt::QueuedConnection);
     });
     fb::Connection connection;
-    connection.attach(database, FbTestEnv::params());
-    fb::Transaction transaction(connection);
-    transaction.start();
+    fb::Session session(connection);
+    std::unique_ptr<fb::Transaction> transaction;
+    session.run(QStringLiteral("attach"), [&] {
+        connection.attach(database, FbTestEnv::params());
+        transaction = std::make_unique<fb::Transaction>(connection);
+        transaction->start();
+    });
     say("attached");
 
     const int rc = app.exec();
     say("event-loop-ended");
     try {
-        FbTestEnv::firstColumn(connection, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        session.run(QStringLiteral("query"), [&] {
+            FbTestEnv::firstColumn(connection, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            transaction->rollback();
+        });
         say("still-usable");
     } catch (const fb::Error& e) {
         say(qPrintable(QStringLiteral("query-failed: ") +
                        QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
+    bool attached = true;
     try {
-        connection.detach();
+        session.run(QStringLiteral("detach"), [&] {
+            transaction.reset();
+            connection.detach();
+            attached = connection.isAttached();
+        });
     } catch (const fb::Error&) {
     }
-    say(connection.isAttached() ? "attached-after-detach: 1" : "attached-after-detach: 0");
+    say(attached ? "attached-after-detach: 1" : "attached-after-detach: 0");
     return rc;
 }
 
@@ -127,8 +142,8 @@ void TestFbShutdown::signalInvokesHandler()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, report.constData());
     QVERIFY2(output.contains("handler-called\n"), report.constData());
     QVERIFY2(output.indexOf("handler-called") < output.indexOf("event-loop-ended"), report.constData());
-    // The attachment had been shut down before the handler ran.
-    QVERIFY2(output.contains("query-failed: connection shutdown"), report.constData());
+    // Nothing pulled the attachment from under its owner: it still works, then closes.
+    QVERIFY2(output.contains("still-usable\n"), report.constData());
     QVERIFY2(output.contains("attached-after-detach: 0"), report.constData());
 }
 

@@ -94,17 +94,41 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), kept);
     }
 
-    // Logout with a query open on the server: the window saves, then closes its cursor,
+    // Logout with a query open, on a server or an embedded file: the window saves, then closes its cursor,
     // transaction and attachment on its own thread, and ends normally.
-    void terminateWithAnOpenCursorOnTheServerSavesFirst()
+    void terminateWithAnOpenCursorSavesFirst_data()
     {
-        FB_REQUIRE_SERVER(server);
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("server over TCP") << true;
+        QTest::newRow("embedded file") << false;
+    }
+
+    void terminateWithAnOpenCursorSavesFirst()
+    {
+        QFETCH(bool, onServer);
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        const FbTestEnv::Server server = FbTestEnv::server();
+        if (onServer && !server.isUsable())
+            QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") + server.problem));
         const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("terminate"));
-        QString problem = FB_GUARDED(fb::Connection::createDatabase(
-            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'").arg(server.databaseName(file), server.password)));
+        QString database; // as the profile names it
+        QString problem;
+        if (onServer) {
+            database = server.dataDir + QLatin1Char('/') + file;
+            problem = FB_GUARDED(fb::Connection::createDatabase(
+                QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                    .arg(server.databaseName(file), server.password)));
+        } else {
+            database = files.filePath(QStringLiteral("terminate.fdb"));
+            problem = FB_GUARDED(fb::Connection::createDatabase(
+                QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA'").arg(database)));
+        }
         if (!problem.isEmpty())
-            return;
+            return; // reported by FB_GUARDED
         const auto drop = qScopeGuard([&] {
+            if (!onServer)
+                return;
             FB_GUARDED({
                 fb::Connection c;
                 c.attach(server.databaseName(file), server.params());
@@ -121,12 +145,17 @@ private slots:
                 Profiles::attachRules(profiles, {});
                 profiles.append();
                 profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Server"));
-                profiles.setValue(QStringLiteral("DbType"), QStringLiteral("R"));
-                profiles.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
-                profiles.setValue(QStringLiteral("DbServer"), server.host + QLatin1Char('/') + QString::number(server.port));
-                profiles.setValue(QStringLiteral("DbDatabase"), server.dataDir + QLatin1Char('/') + file);
+                profiles.setValue(QStringLiteral("DbType"), onServer ? QStringLiteral("R") : QStringLiteral("L"));
+                if (onServer) {
+                    profiles.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
+                    profiles.setValue(QStringLiteral("DbServer"),
+                                      server.host + QLatin1Char('/') + QString::number(server.port));
+                }
+                // An embedded file takes any password; a blank one would be asked for.
+                profiles.setValue(QStringLiteral("DbPassword"),
+                                  onServer ? server.password : QStringLiteral("embedded"));
+                profiles.setValue(QStringLiteral("DbDatabase"), database);
                 profiles.setValue(QStringLiteral("DbUserName"), QStringLiteral("SYSDBA"));
-                profiles.setValue(QStringLiteral("DbPassword"), server.password);
                 profiles.setValue(QStringLiteral("DbCharacterSet"), QStringLiteral("UTF8"));
                 QVERIFY(profiles.post());
                 Profiles::save(store, protector, profiles);
@@ -157,10 +186,6 @@ private slots:
             if (!ended)
                 app.kill();
             QVERIFY2(ended, ("still running 60 s after SIGTERM\n" + seen).constData());
-            // The signal watcher still runs the client library's shutdown beside the live
-            // attachment (without it the library's own signal thread leaves a detach spinning),
-            // so the program does not end cleanly yet: known, and open.
-            QEXPECT_FAIL("", "SIGTERM beside a live server attachment does not end cleanly yet", Abort);
             QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, seen.constData());
 
             SettingsStore store(home.filePath(QStringLiteral("config/tarnwick/settings.json")));
