@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace ScriptText {
 
 namespace {
@@ -34,7 +36,13 @@ qint64 storedSize(const QStringList& lines)
 
 QString valueName(int line)
 {
-    return QStringLiteral("Line%1").arg(line, 3, 10, QLatin1Char('0'));
+    // "Line000", "Line001", … "Line1000": at least three digits.
+    const QString digits = QString::number(line);
+    QString name = QStringLiteral("Line");
+    name.reserve(4 + std::max<qsizetype>(3, digits.size()));
+    for (qsizetype i = digits.size(); i < 3; ++i)
+        name += QLatin1Char('0');
+    return name + digits;
 }
 
 QStringList load(SettingsStore& store)

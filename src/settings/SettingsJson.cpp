@@ -89,20 +89,131 @@ bool keyFromJson(const QJsonObject& o, SettingsKey& key, QString* problem)
     return true;
 }
 
+// The compact form written straight into bytes, as QJsonDocument writes it (members in name
+// order, the same escapes), without building a document: a long script is hundreds of
+// thousands of values. Strings QJsonDocument would mend (a lone surrogate) make it give up.
+class CompactWriter
+{
+public:
+    // {"keys":[…],"name":"…","values":[…]}: members in name order; the root has no name.
+    bool key(const SettingsKey& key, const QString* name = nullptr)
+    {
+        FOut += "{\"keys\":[";
+        bool first = true;
+        for (const auto& sub : key.subKeys()) {
+            if (!first)
+                FOut += ',';
+            first = false;
+            if (!this->key(*sub, &sub->name()))
+                return false;
+        }
+        FOut += "],";
+        if (name) {
+            FOut += "\"name\":";
+            if (!string(*name))
+                return false;
+            FOut += ',';
+        }
+        FOut += "\"values\":[";
+        first = true;
+        for (const SettingsValue& v : key.values()) {
+            if (!first)
+                FOut += ',';
+            first = false;
+            FOut += "{\"data\":";
+            const auto* text = std::get_if<QString>(&v.Content);
+            if (text) {
+                if (!string(*text))
+                    return false;
+            } else {
+                FOut += QByteArray::number(std::get<qint32>(v.Content));
+            }
+            FOut += ",\"name\":";
+            if (!string(v.Name))
+                return false;
+            FOut += text ? ",\"type\":\"text\"}" : ",\"type\":\"integer\"}";
+        }
+        FOut += "]}";
+        return true;
+    }
+
+    QByteArray take() { return std::move(FOut); }
+    void raw(const char* text) { FOut += text; }
+
+private:
+    bool string(const QString& text)
+    {
+        // A lone surrogate has no UTF-8; QJsonDocument mends it, so it writes such a tree.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (!c.isSurrogate())
+                continue;
+            if (!c.isHighSurrogate() || i + 1 == text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        }
+        static const char hex[] = "0123456789abcdef";
+        const QByteArray utf8 = text.toUtf8();
+        const char* p = utf8.constData();
+        const char* end = p + utf8.size();
+        FOut += '"';
+        while (p != end) {
+            const char* run = p;
+            while (p != end && uchar(*p) >= 0x20 && *p != '"' && *p != '\\')
+                ++p;
+            FOut.append(run, p - run);
+            if (p == end)
+                break;
+            const uchar u = uchar(*p++);
+            switch (u) {
+            case '"': FOut += "\\\""; break;
+            case '\\': FOut += "\\\\"; break;
+            case '\b': FOut += "\\b"; break;
+            case '\f': FOut += "\\f"; break;
+            case '\n': FOut += "\\n"; break;
+            case '\r': FOut += "\\r"; break;
+            case '\t': FOut += "\\t"; break;
+            default: {
+                const char escaped[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15], 0};
+                FOut += escaped;
+            }
+            }
+        }
+        FOut += '"';
+        return true;
+    }
+
+    QByteArray FOut;
+};
+
 } // namespace
 
 namespace SettingsJson {
 
 QByteArray write(const SettingsKey& root)
 {
-    const QJsonObject doc{{QStringLiteral("format"), QLatin1StringView(FormatMarker)},
-                          {QStringLiteral("version"), FormatVersion},
-                          {QStringLiteral("root"), keyToJson(root)}};
+    CompactWriter writer;
+    writer.raw("{\"format\":\"");
+    writer.raw(FormatMarker);
+    writer.raw("\",\"root\":");
+    const bool written = writer.key(root);
+    writer.raw(",\"version\":");
+    writer.raw(QByteArray::number(FormatVersion).constData());
+    writer.raw("}");
+    QByteArray compact = writer.take();
     // Indented reads well by hand; a tree holding a long script would be mostly blanks (about
     // 250 bytes of them per line), so a large one is written without them.
-    const QJsonDocument document(doc);
-    const QByteArray compact = document.toJson(QJsonDocument::Compact);
-    return compact.size() > CompactFrom ? compact : document.toJson(QJsonDocument::Indented);
+    if (written && compact.size() > CompactFrom)
+        return compact;
+    const QJsonDocument document(QJsonObject{{QStringLiteral("format"), QLatin1StringView(FormatMarker)},
+                                             {QStringLiteral("version"), FormatVersion},
+                                             {QStringLiteral("root"), keyToJson(root)}});
+    if (!written) {
+        compact = document.toJson(QJsonDocument::Compact);
+        if (compact.size() > CompactFrom)
+            return compact;
+    }
+    return document.toJson(QJsonDocument::Indented);
 }
 
 bool read(const QByteArray& bytes, SettingsKey& root, QString* problem)

@@ -2,6 +2,28 @@
 
 #include <algorithm>
 
+QString SettingsKey::folded(const QString& name)
+{
+    // Names are nearly always ASCII ("Line001234"): folding them is lowering A-Z, and a name
+    // without capitals is its own folded form (shared, not copied).
+    bool upper = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toCaseFolded();
+        upper = upper || (u >= 'A' && u <= 'Z');
+    }
+    if (!upper)
+        return name;
+    QString lowered = name;
+    for (QChar& c : lowered) {
+        const char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            c = QChar(char16_t(u + ('a' - 'A')));
+    }
+    return lowered;
+}
+
 SettingsKey* SettingsKey::subKey(const QString& name) const
 {
     return FSubKeyIndex.value(folded(name), nullptr);

@@ -40,7 +40,7 @@ public:
     QStringList valueNames() const;
 
 private:
-    static QString folded(const QString& name) { return name.toCaseFolded(); }
+    static QString folded(const QString& name);
 
     QString FName;
     std::vector<std::unique_ptr<SettingsKey>> FSubKeys;

@@ -132,6 +132,52 @@ private slots:
                  (QJsonObject{{"name", "TopIndex"}, {"type", "integer"}, {"data", -3}}));
     }
 
+    // A large tree (a long script) is written without building a JSON document; its bytes must
+    // be those Qt would write, and read back the same, whatever the text holds.
+    void largeTreeIsWrittenAsQtWouldWrite_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("insert into t values (1, 'x');");
+        QTest::newRow("quote and backslash") << QStringLiteral("say \"hi\" \\ path\\to");
+        QTest::newRow("short escapes") << QStringLiteral("a\bb\fc\nd\re\tf");
+        QTest::newRow("other controls") << QString(QChar(0x01)) + QChar(0x1f) + QChar(0x7f) + QChar(0);
+        QTest::newRow("non-ASCII") << QStringLiteral("Ünïcödé – 漢字 ✓");
+        QTest::newRow("surrogate pair") << QStringLiteral("smile \U0001F600 end");
+        QTest::newRow("lone surrogate") << QStringLiteral("bad ") + QChar(0xD800) + QStringLiteral(" end");
+    }
+
+    void largeTreeIsWrittenAsQtWouldWrite()
+    {
+        QFETCH(QString, text);
+        const int count = 20000; // well past the size from which the file is one line
+        {
+            SettingsStore store;
+            SettingsHandle h(store);
+            QVERIFY(h.openKey(TarnwickKey + QStringLiteral("\\Script"), true));
+            for (int i = 0; i < count; ++i)
+                h.writeString(QStringLiteral("Line%1").arg(i), text + QString::number(i));
+            QVERIFY(h.openKey(QStringLiteral("\\Software\\Ärger"), true));
+            h.writeInteger(QStringLiteral("Größe"), -2147483647 - 1);
+            h.writeString(text, text);
+        }
+        const QByteArray bytes = fileBytes(settingsFile());
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY(bytes == doc.toJson(QJsonDocument::Compact));
+
+        SettingsStore store;
+        SettingsHandle h(store);
+        QVERIFY(h.openKey(TarnwickKey + QStringLiteral("\\Script"), false));
+        QCOMPARE(h.valueNames().size(), count);
+        QCOMPARE(h.readString(QStringLiteral("Line7")),
+                 doc.object()["root"]["keys"][0]["keys"][0]["keys"][0]["values"][7]["data"].toString());
+        if (!text.contains(QChar(0xD800)))
+            QCOMPARE(h.readString(QStringLiteral("Line7")), text + QStringLiteral("7"));
+        QVERIFY(h.openKey(QStringLiteral("\\Software\\ärger"), false));
+        QCOMPARE(h.readInteger(QStringLiteral("GRÖßE")), -2147483647 - 1);
+    }
+
     void fileIsPrivate_data()
     {
         QTest::addColumn<bool>("existing");
