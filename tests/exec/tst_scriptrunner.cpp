@@ -241,8 +241,11 @@ private slots:
             if (at < 20)
                 return;
             seenLabel = label->text();
+            // The SQL editor may hold an earlier test's saved text, with the caret anywhere.
+            const QString before = FMain->ui().MemoSql->text();
             QTest::keyClicks(FMain->ui().MemoSql, QStringLiteral("x"));
-            typedMeanwhile = FMain->ui().MemoSql->text().endsWith(QLatin1Char('x'));
+            const QString after = FMain->ui().MemoSql->text();
+            typedMeanwhile = after.size() == before.size() + 1 && after.count(QLatin1Char('x')) == before.count(QLatin1Char('x')) + 1;
             QVERIFY(cancel && cancel->isVisible());
             QTest::mouseClick(cancel, Qt::LeftButton);
             poll.stop();

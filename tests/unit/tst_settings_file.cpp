@@ -170,8 +170,10 @@ private slots:
         SettingsHandle h(store);
         QVERIFY(h.openKey(TarnwickKey + QStringLiteral("\\Script"), false));
         QCOMPARE(h.valueNames().size(), count);
-        QCOMPARE(h.readString(QStringLiteral("Line7")),
-                 doc.object()["root"]["keys"][0]["keys"][0]["keys"][0]["values"][7]["data"].toString());
+        const QJsonValue root = doc.object().value(QStringLiteral("root"));
+        const QJsonValue script = root["keys"][0]["keys"][0]["keys"][0];
+        QCOMPARE(script["name"].toString(), QStringLiteral("Script"));
+        QCOMPARE(h.readString(QStringLiteral("Line7")), script["values"][7]["data"].toString());
         if (!text.contains(QChar(0xD800)))
             QCOMPARE(h.readString(QStringLiteral("Line7")), text + QStringLiteral("7"));
         QVERIFY(h.openKey(QStringLiteral("\\Software\\ärger"), false));
