@@ -44,11 +44,25 @@ ScriptReader::Problem unclosed(Token::Kind kind)
     }
 }
 
+// Only blanks, block comments, literals and quoted names can hold a line break.
+int lineBreaks(QStringView text, const Token& token)
+{
+    switch (token.kind) {
+    case Token::Kind::Blank:
+    case Token::Kind::BlockComment:
+    case Token::Kind::String:
+    case Token::Kind::QuotedName:
+        return int(text.mid(token.start, token.length).count(QLatin1Char('\n')));
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
-void ScriptReader::advanceTo(qsizetype position)
+void ScriptReader::advanceTo(qsizetype position, int lines)
 {
-    FLine += int(FText.mid(FPos, position - FPos).count(QLatin1Char('\n')));
+    FLine += lines;
     FPos = position;
 }
 
@@ -62,10 +76,10 @@ void ScriptReader::skipBlanksAndComments(Statement& statement)
         if (!token.closed) {
             statement.problem = Problem::UnclosedComment;
             statement.problemLine = FLine;
-            advanceTo(FText.size());
+            advanceTo(FText.size(), lineBreaks(FText, token));
             return;
         }
-        advanceTo(token.end());
+        advanceTo(token.end(), lineBreaks(FText, token));
     }
 }
 
@@ -82,6 +96,7 @@ std::optional<ScriptReader::Statement> ScriptReader::next()
 
     const qsizetype start = FPos;
     statement.line = FLine;
+    statement.words.reserve(kWordsKept); // one allocation, not one per word
     bool routine = false;
     bool sawAs = false;
     bool bodyClosed = false;
@@ -89,6 +104,7 @@ std::optional<ScriptReader::Statement> ScriptReader::next()
     const bool plainTerminator = FTerminator == QLatin1String(";");
     qsizetype end = FText.size();
     qsizetype resume = FText.size();
+    int lines = 0; // line breaks read so far
     Lexer lexer(FText, FPos);
     while (!lexer.atEnd()) {
         const bool insideBody = plainTerminator && (depth > 0 || (routine && sawAs && !bodyClosed));
@@ -101,9 +117,11 @@ std::optional<ScriptReader::Statement> ScriptReader::next()
         const Token token = lexer.next();
         if (!token.closed) {
             statement.problem = unclosed(token.kind);
-            statement.problemLine = FLine + int(FText.mid(FPos, at - FPos).count(QLatin1Char('\n')));
-            break;
+            statement.problemLine = FLine + lines;
         }
+        lines += lineBreaks(FText, token);
+        if (!token.closed)
+            break;
         if (token.kind != Token::Kind::Word)
             continue;
         const QStringView word = lexer.text(token);
@@ -130,7 +148,7 @@ std::optional<ScriptReader::Statement> ScriptReader::next()
         statement.problemLine = statement.line;
     }
     statement.text = FText.mid(start, end - start).trimmed().toString();
-    advanceTo(resume);
+    advanceTo(resume, lines);
 
     if (statement.words.size() >= 2 && statement.words[0] == QLatin1String("SET") &&
         (statement.words[1] == QLatin1String("TERM") || statement.words[1] == QLatin1String("TERMINATOR"))) {

@@ -46,7 +46,7 @@ public:
 
 private:
     void skipBlanksAndComments(Statement& statement);
-    void advanceTo(qsizetype position);
+    void advanceTo(qsizetype position, int lines);
 
     QStringView FText;
     QString FTerminator;

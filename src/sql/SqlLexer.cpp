@@ -22,16 +22,6 @@ QChar closingDelimiter(QChar open)
 
 } // namespace
 
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_');
-}
-
-bool isWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
 qsizetype Lexer::quotedEnd(QChar quote, bool& closed) const
 {
     for (qsizetype i = FPos + 1; i < FText.size(); ++i) {

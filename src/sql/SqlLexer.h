@@ -35,8 +35,14 @@ struct Token
     }
 };
 
-bool isWordStart(QChar c);
-bool isWordPart(QChar c);
+inline bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+inline bool isWordPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 class Lexer
 {
