@@ -1,5 +1,6 @@
 #include "CatalogSql.h"
 
+#include "SqlIdentifiers.h"
 #include "SqlNames.h"
 
 namespace CatalogSql {
@@ -20,22 +21,22 @@ QChar asciiLower(QChar c)
 
 QString literal(const QString& text)
 {
-    return SqlNames::literal(text);
+    return sql::stringLiteral(text);
 }
 
 QString delimited(const QString& name)
 {
-    return SqlNames::delimited(name);
+    return sql::delimited(name);
 }
 
 bool needsDelimiting(const QString& name)
 {
-    return SqlNames::needsDelimiting(name);
+    return sql::needsDelimiting(name);
 }
 
 QString identifier(const QString& name)
 {
-    return needsDelimiting(name) ? delimited(name) : name;
+    return sql::identifier(name);
 }
 
 QString trimRight(const QString& text)

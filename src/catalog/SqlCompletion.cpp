@@ -1,5 +1,7 @@
 #include "SqlCompletion.h"
 
+#include "SqlLexer.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QKeyEvent>
@@ -8,13 +10,12 @@ namespace {
 
 const QString kSeparator = QStringLiteral("==");
 
-// Identifiers take letters, digits, "_" and "$"; bytes of multi-byte characters count too,
-// as names may hold them when delimited.
+// The lexer's word characters; bytes of multi-byte characters count too, as names may hold
+// them when delimited.
 bool isWordByte(long c)
 {
     const unsigned char b = static_cast<unsigned char>(c);
-    return b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-           b == '_' || b == '$';
+    return b >= 0x80 || sql::isWordPart(QLatin1Char(char(b)));
 }
 
 // What the drop-down shows: the first part, and the description when it says more.

@@ -1,6 +1,7 @@
 #include "SqlStatements.h"
 
 #include "MemTable.h"
+#include "SqlLexer.h"
 
 #include <stdexcept>
 
@@ -13,80 +14,18 @@ bool isBlank(QChar c)
     return c.unicode() <= 0x20;
 }
 
-bool isIdentifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-QChar closingQuote(QChar open)
-{
-    switch (open.unicode()) {
-    case '(':
-        return QLatin1Char(')');
-    case '[':
-        return QLatin1Char(']');
-    case '{':
-        return QLatin1Char('}');
-    case '<':
-        return QLatin1Char('>');
-    default:
-        return open;
-    }
-}
-
 // Position of the first ";" at or after from that ends a statement; -1 when none. A
 // literal, quoted identifier or block comment still open at the end sets *unclosed.
 qsizetype findTerminator(const QString& s, qsizetype from, bool* unclosed = nullptr)
 {
-    auto open = [unclosed] {
-        if (unclosed)
-            *unclosed = true;
-        return qsizetype(-1);
-    };
-    const qsizetype n = s.size();
-    qsizetype i = from;
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char(';'))
-            return i;
-        if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            const qsizetype end = s.indexOf(QLatin1Char('\n'), i + 2);
-            if (end < 0)
-                return -1;
-            i = end + 1;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return open();
-            i = end + 2;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
-                   s.at(i + 1) == QLatin1Char('\'') && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
-            // q'<x>...<x>' takes any text up to the closing character followed by a quote.
-            const QChar close = closingQuote(s.at(i + 2));
-            qsizetype j = i + 3;
-            while (j + 1 < n && !(s.at(j) == close && s.at(j + 1) == QLatin1Char('\'')))
-                ++j;
-            if (j + 1 >= n)
-                return open();
-            i = j + 2;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A doubled quote stands for itself and does not close.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (s.at(j) == c) {
-                    if (j + 1 < n && s.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            if (j >= n)
-                return open();
-            i = j + 1;
-        } else {
-            ++i;
+    for (sql::Lexer lexer(s, from); !lexer.atEnd();) {
+        const sql::Token token = lexer.next();
+        if (lexer.isSymbol(token, ';'))
+            return token.start;
+        if (!token.closed) {
+            if (unclosed)
+                *unclosed = true;
+            return -1;
         }
     }
     return -1;
@@ -214,41 +153,9 @@ QString parameterLine(const QList<Parameter>& parameters)
     return parts.join(QStringLiteral(" - "));
 }
 
-namespace {
-
-// The leading words of a statement, upper-cased, passing blanks and comments.
-QStringList leadingWords(const QString& statement, int count)
-{
-    QStringList words;
-    qsizetype i = 0;
-    const qsizetype n = statement.size();
-    while (i < n && words.size() < count) {
-        const QChar c = statement.at(i);
-        if (c.isSpace() || c == u';') {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && statement.at(i + 1) == u'-') {
-            while (i < n && statement.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && statement.at(i + 1) == u'*') {
-            const qsizetype end = statement.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c.isLetter() || c == u'_') {
-            const qsizetype start = i;
-            while (i < n && (statement.at(i).isLetterOrNumber() || statement.at(i) == u'_'))
-                ++i;
-            words << statement.mid(start, i - start).toUpper();
-        } else {
-            break;
-        }
-    }
-    return words;
-}
-
-} // namespace
-
 bool isTransactionControl(const QString& statement)
 {
-    const QStringList words = leadingWords(statement, 3);
+    const QStringList words = sql::leadingWords(statement, 3);
     const QString first = words.value(0);
     if (first == QLatin1String("COMMIT"))
         return true;

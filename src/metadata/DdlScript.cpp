@@ -1,6 +1,7 @@
 #include "DdlScript.h"
 
 #include "DdlText.h"
+#include "SqlIdentifiers.h"
 #include "SqlNames.h"
 
 #include <QSet>
@@ -9,7 +10,7 @@
 
 namespace meta {
 
-using SqlNames::quoted;
+using sql::identifier;
 
 namespace {
 
@@ -111,47 +112,50 @@ void writeComments(const MetaCatalog& c, const DdlText& ddl, Script& s)
     add(QStringLiteral("DATABASE"), QString(), c.database.description);
     for (const Collation& x : c.collations)
         if (!x.system)
-            add(QStringLiteral("COLLATION"), quoted(x.name), x.description);
+            add(QStringLiteral("COLLATION"), identifier(x.name), x.description);
     for (const Domain& x : c.domains)
-        add(QStringLiteral("DOMAIN"), quoted(x.name), x.description);
+        add(QStringLiteral("DOMAIN"), identifier(x.name), x.description);
     for (const Sequence& x : c.sequences)
         if (!x.system)
-            add(QStringLiteral("SEQUENCE"), quoted(x.name), x.description);
+            add(QStringLiteral("SEQUENCE"), identifier(x.name), x.description);
     for (const Exception& x : c.exceptions)
-        add(QStringLiteral("EXCEPTION"), quoted(x.name), x.description);
+        add(QStringLiteral("EXCEPTION"), identifier(x.name), x.description);
     for (const Routine& x : c.functions) {
-        add(x.legacy ? QStringLiteral("EXTERNAL FUNCTION") : QStringLiteral("FUNCTION"), quoted(x.name), x.description);
+        add(x.legacy ? QStringLiteral("EXTERNAL FUNCTION") : QStringLiteral("FUNCTION"), identifier(x.name),
+            x.description);
         if (!x.legacy)
             for (const Argument& a : x.arguments)
                 if (!a.name.isEmpty())
-                    add(QStringLiteral("PARAMETER"), quoted(x.name) + QLatin1Char('.') + quoted(a.name), a.description);
+                    add(QStringLiteral("PARAMETER"),
+                        identifier(x.name) + QLatin1Char('.') + identifier(a.name), a.description);
     }
     for (const Routine& x : c.procedures) {
-        add(QStringLiteral("PROCEDURE"), quoted(x.name), x.description);
+        add(QStringLiteral("PROCEDURE"), identifier(x.name), x.description);
         for (const Argument& a : x.arguments)
-            add(QStringLiteral("PROCEDURE PARAMETER"), quoted(x.name) + QLatin1Char('.') + quoted(a.name),
-                a.description);
+            add(QStringLiteral("PROCEDURE PARAMETER"),
+                identifier(x.name) + QLatin1Char('.') + identifier(a.name), a.description);
     }
     for (const Package& x : c.packages) {
-        add(QStringLiteral("PACKAGE"), quoted(x.name), x.description);
+        add(QStringLiteral("PACKAGE"), identifier(x.name), x.description);
         for (const PackagedComment& k : x.comments)
             add(k.kind, k.name, k.text);
     }
     for (const Relation& r : c.relations) {
         if (r.system)
             continue;
-        add(r.isView() ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoted(r.name), r.description);
+        add(r.isView() ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), identifier(r.name), r.description);
         for (const Column& col : r.columns)
-            add(QStringLiteral("COLUMN"), quoted(r.name) + QLatin1Char('.') + quoted(col.name), col.description);
+            add(QStringLiteral("COLUMN"), identifier(r.name) + QLatin1Char('.') + identifier(col.name),
+                col.description);
     }
     for (const Index& x : c.indexes)
-        add(QStringLiteral("INDEX"), quoted(x.name), x.description);
+        add(QStringLiteral("INDEX"), identifier(x.name), x.description);
     for (const Trigger& x : c.triggers)
         if (!x.relation.isEmpty()) // database triggers come last, with their comments
-            add(QStringLiteral("TRIGGER"), quoted(x.name), x.description);
+            add(QStringLiteral("TRIGGER"), identifier(x.name), x.description);
     for (const Role& x : c.roles)
         if (!x.system)
-            add(QStringLiteral("ROLE"), quoted(x.name), x.description);
+            add(QStringLiteral("ROLE"), identifier(x.name), x.description);
     if (lines.isEmpty())
         return;
     s.comment(QStringLiteral("Comments"));
@@ -168,7 +172,7 @@ void writeGrants(const MetaCatalog& c, const DdlText& ddl, Script& s)
     QStringList roleLines, grantLines;
     for (const Role& r : c.roles)
         if (!r.system)
-            roleLines.append(QStringLiteral("CREATE ROLE ") + quoted(r.name));
+            roleLines.append(QStringLiteral("CREATE ROLE ") + identifier(r.name));
     for (const Privilege& p : c.privileges) {
         const bool membership = p.privilege == QLatin1String("M");
         if (membership ? !userRoles.contains(p.object)
@@ -201,7 +205,7 @@ void writeSystemObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
             inner.append(ddl.createSequence(q) + QLatin1Char(';'));
     for (const Role& r : c.roles)
         if (r.system)
-            inner.append(QStringLiteral("CREATE ROLE ") + quoted(r.name) + QLatin1Char(';'));
+            inner.append(QStringLiteral("CREATE ROLE ") + identifier(r.name) + QLatin1Char(';'));
     if (inner.isEmpty())
         return;
     s.blank();
@@ -222,7 +226,7 @@ void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
     s.lines().append(QStringLiteral("SET SQL DIALECT %1;").arg(c.database.dialect));
     s.blank();
     s.lines().append(QStringLiteral("/* CREATE DATABASE %1 PAGE_SIZE %2 DEFAULT CHARACTER SET %3; */")
-                         .arg(SqlNames::literal(c.database.fileName))
+                         .arg(sql::stringLiteral(c.database.fileName))
                          .arg(c.database.pageSize)
                          .arg(c.database.charset));
     if (!c.database.sqlSecurity.isEmpty())
@@ -240,7 +244,7 @@ void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
         s.comment(QStringLiteral("Character sets"));
         for (const auto& [charset, collation] : defaults)
             s.statement(QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %2")
-                            .arg(quoted(charset), quoted(collation)));
+                            .arg(identifier(charset), identifier(collation)));
     }
     if (!c.domains.isEmpty()) {
         s.comment(QStringLiteral("Domains"));
@@ -258,7 +262,7 @@ void writeLeadingObjects(const MetaCatalog& c, const DdlText& ddl, Script& s)
         // SET GENERATOR keeps the stored start value; RESTART WITH would replace it.
         s.comment(QStringLiteral("Sequence values"));
         for (const Sequence* q : sequences)
-            s.statement(QStringLiteral("SET GENERATOR %1 TO %2").arg(quoted(q->name)).arg(q->value));
+            s.statement(QStringLiteral("SET GENERATOR %1 TO %2").arg(identifier(q->name)).arg(q->value));
     }
     if (!c.exceptions.isEmpty()) {
         s.comment(QStringLiteral("Exceptions"));
@@ -290,7 +294,7 @@ void writeTables(const MetaCatalog& c, const DdlText& ddl, Script& s)
         for (const Column& col : r.columns)
             if (!col.identitySequence.isEmpty())
                 identities.append(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH %3")
-                                      .arg(quoted(r.name), quoted(col.name))
+                                      .arg(identifier(r.name), identifier(col.name))
                                       .arg(c.database.onDiskMajor >= 13
                                                ? col.identityValue + col.identityIncrement
                                                : col.identityValue));
@@ -352,7 +356,7 @@ void writeIndex(const Index& ix, const DdlText& ddl, Script& s)
 {
     s.statement(ddl.createIndex(ix));
     if (ix.inactive)
-        s.statement(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(quoted(ix.name)));
+        s.statement(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(identifier(ix.name)));
 }
 
 // Foreign keys and the indexes on columns, before any view or body whose PLAN may name
@@ -366,7 +370,7 @@ void writeKeysAndIndexes(const MetaCatalog& c, const DdlText& ddl, Script& s)
         for (const Constraint& k : r.constraints)
             if (k.type == QLatin1String("FOREIGN KEY"))
                 keys.append(
-                    QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r.name), ddl.constraintClause(k)));
+                    QStringLiteral("ALTER TABLE %1 ADD %2").arg(identifier(r.name), ddl.constraintClause(k)));
     }
     if (!keys.isEmpty()) {
         s.comment(QStringLiteral("Foreign keys"));
@@ -400,7 +404,7 @@ void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
     for (const Domain& d : c.domains)
         if (!d.checkSource.isEmpty())
             later.append(QStringLiteral("ALTER DOMAIN %1 ADD %2")
-                             .arg(quoted(d.name), SqlNames::source(d.checkSource)));
+                             .arg(identifier(d.name), SqlNames::source(d.checkSource)));
     // Checks by name over all tables, as isql -x lists them: loaded in that order, the
     // names the server gives them again sort the same way.
     QList<QPair<const Relation*, const Constraint*>> checks;
@@ -414,7 +418,8 @@ void writeDependentParts(const MetaCatalog& c, const DdlText& ddl, Script& s)
     std::stable_sort(checks.begin(), checks.end(),
                      [](const auto& a, const auto& b) { return a.second->name < b.second->name; });
     for (const auto& [r, k] : checks)
-        later.append(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoted(r->name), ddl.constraintClause(*k)));
+        later.append(
+            QStringLiteral("ALTER TABLE %1 ADD %2").arg(identifier(r->name), ddl.constraintClause(*k)));
     if (!later.isEmpty()) {
         s.comment(QStringLiteral("Computed columns and checks"));
         for (const QString& l : later)
@@ -444,7 +449,7 @@ void writeTriggers(const MetaCatalog& c, const DdlText& ddl, Script& s, bool dat
         s.comment(QStringLiteral("Trigger: ") + t.name);
         s.statement(ddl.createTrigger(t));
         if (database && !t.description.isEmpty())
-            comments.append(ddl.comment(QStringLiteral("TRIGGER"), quoted(t.name), t.description));
+            comments.append(ddl.comment(QStringLiteral("TRIGGER"), identifier(t.name), t.description));
     }
     s.commit();
     for (const QString& l : comments)

@@ -1,11 +1,12 @@
 #include "DdlText.h"
 
+#include "SqlIdentifiers.h"
 #include "SqlNames.h"
 
 namespace meta {
 
-using SqlNames::literal;
-using SqlNames::quoted;
+using sql::identifier;
+using sql::stringLiteral;
 
 namespace {
 
@@ -43,7 +44,7 @@ QString names(const QStringList& list)
 {
     QStringList q;
     for (const QString& n : list)
-        q.append(quoted(n));
+        q.append(identifier(n));
     return q.join(QStringLiteral(", "));
 }
 
@@ -95,19 +96,19 @@ QString grantee(const Privilege& p)
 {
     switch (p.userType) {
     case 13:
-        return QStringLiteral("ROLE ") + quoted(p.user);
+        return QStringLiteral("ROLE ") + identifier(p.user);
     case 5:
-        return QStringLiteral("PROCEDURE ") + quoted(p.user);
+        return QStringLiteral("PROCEDURE ") + identifier(p.user);
     case 15:
-        return QStringLiteral("FUNCTION ") + quoted(p.user);
+        return QStringLiteral("FUNCTION ") + identifier(p.user);
     case 18:
-        return QStringLiteral("PACKAGE ") + quoted(p.user);
+        return QStringLiteral("PACKAGE ") + identifier(p.user);
     case 2:
-        return QStringLiteral("TRIGGER ") + quoted(p.user);
+        return QStringLiteral("TRIGGER ") + identifier(p.user);
     case 1:
-        return QStringLiteral("VIEW ") + quoted(p.user);
+        return QStringLiteral("VIEW ") + identifier(p.user);
     default:
-        return p.user == QLatin1String("PUBLIC") ? p.user : QStringLiteral("USER ") + quoted(p.user);
+        return p.user == QLatin1String("PUBLIC") ? p.user : QStringLiteral("USER ") + identifier(p.user);
     }
 }
 
@@ -231,28 +232,28 @@ QString DdlText::collateText(int charsetId, int collationId) const
     if (collationId <= 0 || charsetId < 0)
         return {};
     const QString name = FCatalog.collationName(charsetId, collationId);
-    return name.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + quoted(name);
+    return name.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + identifier(name);
 }
 
 QString DdlText::createCollation(const Collation& c) const
 {
     // Without a base the server takes the collation of that name from its own list.
-    QString s = QStringLiteral("CREATE COLLATION %1 FOR %2").arg(quoted(c.name), c.charsetName);
+    QString s = QStringLiteral("CREATE COLLATION %1 FOR %2").arg(identifier(c.name), c.charsetName);
     if (!c.baseName.isEmpty())
-        s += QStringLiteral(" FROM EXTERNAL (%1)").arg(literal(c.baseName));
+        s += QStringLiteral(" FROM EXTERNAL (%1)").arg(stringLiteral(c.baseName));
     s += (c.attributes & 1) ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
     if (c.attributes & 2)
         s += QStringLiteral(" CASE INSENSITIVE");
     if (c.attributes & 4)
         s += QStringLiteral(" ACCENT INSENSITIVE");
     if (!c.specificAttributes.isEmpty())
-        s += QLatin1Char(' ') + literal(c.specificAttributes);
+        s += QLatin1Char(' ') + stringLiteral(c.specificAttributes);
     return s;
 }
 
 QString DdlText::createDomain(const Domain& d) const
 {
-    QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(quoted(d.name), typeText(d.type));
+    QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(identifier(d.name), typeText(d.type));
     if (!d.defaultSource.isEmpty())
         s += QLatin1Char(' ') + SqlNames::source(d.defaultSource);
     if (d.notNull)
@@ -263,7 +264,7 @@ QString DdlText::createDomain(const Domain& d) const
 
 QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) const
 {
-    QString s = quoted(c.name) + QLatin1Char(' ');
+    QString s = identifier(c.name) + QLatin1Char(' ');
     if (!c.computedSource.isEmpty()) {
         if (computedPlaceholder || !typeFromExpression(c))
             s += typeText(c.type) + QLatin1Char(' ');
@@ -272,7 +273,7 @@ QString DdlText::columnDefinition(const Column& c, bool computedPlaceholder) con
         return s;
     }
     if (c.userDomain) {
-        s += quoted(c.domain);
+        s += identifier(c.domain);
     } else {
         s += typeText(c.type);
         if (!c.identitySequence.isEmpty()) {
@@ -304,18 +305,19 @@ QString DdlText::alterComputed(const Relation& r, const Column& c) const
 {
     const QString type = typeFromExpression(c) ? QString() : QStringLiteral(" TYPE ") + typeText(c.type);
     return QStringLiteral("ALTER TABLE %1 ALTER %2%3 COMPUTED BY %4")
-        .arg(quoted(r.name), quoted(c.name), type, SqlNames::source(c.computedSource));
+        .arg(identifier(r.name), identifier(c.name), type, SqlNames::source(c.computedSource));
 }
 
 QString DdlText::constraintClause(const Constraint& c) const
 {
-    QString s = serverNamed(c.name) ? QString() : QStringLiteral("CONSTRAINT ") + quoted(c.name) + QLatin1Char(' ');
+    QString s = serverNamed(c.name) ? QString()
+                                    : QStringLiteral("CONSTRAINT ") + identifier(c.name) + QLatin1Char(' ');
     if (c.type == QLatin1String("CHECK"))
         return s + SqlNames::source(c.checkSource);
     s += c.type + QStringLiteral(" (") + names(c.columns) + QLatin1Char(')');
     if (c.type == QLatin1String("FOREIGN KEY")) {
-        s += QStringLiteral(" REFERENCES ") + quoted(c.refTable) + QStringLiteral(" (") + names(c.refColumns) +
-             QLatin1Char(')');
+        s += QStringLiteral(" REFERENCES ") + identifier(c.refTable) + QStringLiteral(" (") +
+             names(c.refColumns) + QLatin1Char(')');
         if (!c.updateRule.isEmpty() && c.updateRule != QLatin1String("RESTRICT"))
             s += QStringLiteral(" ON UPDATE ") + c.updateRule;
         if (!c.deleteRule.isEmpty() && c.deleteRule != QLatin1String("RESTRICT"))
@@ -325,7 +327,7 @@ QString DdlText::constraintClause(const Constraint& c) const
                               !c.indexName.startsWith(QLatin1String("RDB$"));
     if (ownIndexName || c.descending)
         s += QStringLiteral(" USING ") + (c.descending ? QStringLiteral("DESCENDING ") : QString()) +
-             QStringLiteral("INDEX ") + quoted(c.indexName);
+             QStringLiteral("INDEX ") + identifier(c.indexName);
     return s;
 }
 
@@ -341,9 +343,9 @@ QString DdlText::createTable(const Relation& r, bool computedPlaceholders, const
     QString s = QStringLiteral("CREATE ");
     if (r.relationType == 4 || r.relationType == 5)
         s += QStringLiteral("GLOBAL TEMPORARY ");
-    s += QStringLiteral("TABLE ") + quoted(r.name);
+    s += QStringLiteral("TABLE ") + identifier(r.name);
     if (!r.externalFile.isEmpty())
-        s += QStringLiteral(" EXTERNAL FILE ") + literal(r.externalFile);
+        s += QStringLiteral(" EXTERNAL FILE ") + stringLiteral(r.externalFile);
     s += QStringLiteral(" (\n    ") + parts.join(QStringLiteral(",\n    ")) + QLatin1Char(')');
     if (r.relationType == 4)
         s += QStringLiteral("\nON COMMIT PRESERVE ROWS");
@@ -358,9 +360,9 @@ QString DdlText::createView(const Relation& r) const
 {
     QStringList cols;
     for (const Column& c : r.columns)
-        cols.append(quoted(c.name));
+        cols.append(identifier(c.name));
     return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3")
-        .arg(quoted(r.name), cols.join(QStringLiteral(", ")), SqlNames::source(r.viewSource));
+        .arg(identifier(r.name), cols.join(QStringLiteral(", ")), SqlNames::source(r.viewSource));
 }
 
 QString DdlText::createIndex(const Index& ix) const
@@ -370,7 +372,7 @@ QString DdlText::createIndex(const Index& ix) const
         s += QStringLiteral("UNIQUE ");
     if (ix.descending)
         s += QStringLiteral("DESCENDING ");
-    s += QStringLiteral("INDEX ") + quoted(ix.name) + QStringLiteral(" ON ") + quoted(ix.relation);
+    s += QStringLiteral("INDEX ") + identifier(ix.name) + QStringLiteral(" ON ") + identifier(ix.relation);
     if (!ix.expression.isEmpty())
         return s + QStringLiteral(" COMPUTED BY ") + ix.expression;
     return s + QStringLiteral(" (") + names(ix.columns) + QLatin1Char(')');
@@ -378,7 +380,7 @@ QString DdlText::createIndex(const Index& ix) const
 
 QString DdlText::createSequence(const Sequence& s) const
 {
-    QString text = QStringLiteral("CREATE SEQUENCE ") + quoted(s.name);
+    QString text = QStringLiteral("CREATE SEQUENCE ") + identifier(s.name);
     if (s.initialValue != 0)
         text += QStringLiteral(" START WITH %1").arg(s.initialValue);
     if (s.increment != 1)
@@ -388,7 +390,7 @@ QString DdlText::createSequence(const Sequence& s) const
 
 QString DdlText::createException(const Exception& e) const
 {
-    return QStringLiteral("CREATE EXCEPTION %1 %2").arg(quoted(e.name), literal(e.message));
+    return QStringLiteral("CREATE EXCEPTION %1 %2").arg(identifier(e.name), stringLiteral(e.message));
 }
 
 QString DdlText::declareExternalFunction(const Routine& f) const
@@ -411,7 +413,7 @@ QString DdlText::declareExternalFunction(const Routine& f) const
             t += QStringLiteral(" NULL");
         args.append(t);
     }
-    QString s = QStringLiteral("DECLARE EXTERNAL FUNCTION ") + quoted(f.name);
+    QString s = QStringLiteral("DECLARE EXTERNAL FUNCTION ") + identifier(f.name);
     if (!args.isEmpty())
         s += QStringLiteral("\n    ") + args.join(QStringLiteral(", "));
     if (f.returnArgument != 0) {
@@ -426,17 +428,19 @@ QString DdlText::declareExternalFunction(const Routine& f) const
         if (result->mechanism < 0)
             s += QStringLiteral(" FREE_IT");
     }
-    s += QStringLiteral("\nENTRY_POINT %1 MODULE_NAME %2").arg(literal(f.entryPoint), literal(f.moduleName));
+    s += QStringLiteral("\nENTRY_POINT %1 MODULE_NAME %2")
+             .arg(stringLiteral(f.entryPoint), stringLiteral(f.moduleName));
     return s;
 }
 
 QString DdlText::argumentText(const Argument& a, bool withDefault) const
 {
-    QString s = a.name.isEmpty() ? QString() : quoted(a.name) + QLatin1Char(' ');
+    QString s = a.name.isEmpty() ? QString() : identifier(a.name) + QLatin1Char(' ');
     if (!a.relationName.isEmpty() && !a.fieldName.isEmpty())
-        s += QStringLiteral("TYPE OF COLUMN ") + quoted(a.relationName) + QLatin1Char('.') + quoted(a.fieldName);
+        s += QStringLiteral("TYPE OF COLUMN ") + identifier(a.relationName) + QLatin1Char('.') +
+             identifier(a.fieldName);
     else if (a.userDomain)
-        s += (a.typeOf ? QStringLiteral("TYPE OF ") : QString()) + quoted(a.domain);
+        s += (a.typeOf ? QStringLiteral("TYPE OF ") : QString()) + identifier(a.domain);
     else
         s += typeText(a.type);
     if (a.notNull)
@@ -463,7 +467,8 @@ QString DdlText::routineHeader(const Routine& r) const
         else
             inputs.append(argumentText(a, true));
     }
-    QString s = (r.isFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) + quoted(r.name);
+    QString s =
+        (r.isFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) + identifier(r.name);
     if (!inputs.isEmpty())
         s += QStringLiteral(" (") + inputs.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (r.isFunction && result) {
@@ -490,7 +495,8 @@ QString DdlText::routineBody(const Routine& r, bool alter) const
 {
     QString s = (alter ? QStringLiteral("ALTER ") : QStringLiteral("CREATE ")) + routineHeader(r) + QLatin1Char('\n');
     if (!r.engine.isEmpty())
-        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(r.entryPoint), quoted(r.engine));
+        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2")
+                       .arg(stringLiteral(r.entryPoint), identifier(r.engine));
     return s + QStringLiteral("AS\n") + SqlNames::source(r.source);
 }
 
@@ -499,13 +505,13 @@ QString DdlText::createPackage(const Package& p) const
     const QString security =
         p.sqlSecurity.isEmpty() ? QString() : QLatin1Char(' ') + securityClause(p.sqlSecurity);
     return QStringLiteral("CREATE PACKAGE %1%2\nAS\n%3")
-        .arg(quoted(p.name), security, SqlNames::source(p.headerSource));
+        .arg(identifier(p.name), security, SqlNames::source(p.headerSource));
 }
 
 QString DdlText::createPackageBody(const Package& p) const
 {
     return QStringLiteral("CREATE PACKAGE BODY %1\nAS\n%2")
-        .arg(quoted(p.name), SqlNames::source(p.bodySource));
+        .arg(identifier(p.name), SqlNames::source(p.bodySource));
 }
 
 QString DdlText::triggerTypeText(quint64 type)
@@ -539,15 +545,16 @@ QString DdlText::triggerTypeText(quint64 type)
 
 QString DdlText::createTrigger(const Trigger& t) const
 {
-    QString s = QStringLiteral("CREATE TRIGGER ") + quoted(t.name);
+    QString s = QStringLiteral("CREATE TRIGGER ") + identifier(t.name);
     if (!t.relation.isEmpty())
-        s += QStringLiteral(" FOR ") + quoted(t.relation);
+        s += QStringLiteral(" FOR ") + identifier(t.relation);
     s += QLatin1Char('\n') + (t.inactive ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) +
          triggerTypeText(t.type) + QStringLiteral(" POSITION %1\n").arg(t.position);
     if (!t.sqlSecurity.isEmpty())
         s += securityClause(t.sqlSecurity) + QLatin1Char('\n');
     if (!t.engine.isEmpty())
-        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2").arg(literal(t.entryPoint), quoted(t.engine));
+        return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2")
+                       .arg(stringLiteral(t.entryPoint), identifier(t.engine));
     return s + SqlNames::source(t.source);
 }
 
@@ -557,7 +564,7 @@ QString DdlText::grant(const Privilege& p) const
     const QString withGrant = p.grantOption == 1 ? QStringLiteral(" WITH GRANT OPTION") : QString();
     const QChar code = p.privilege.isEmpty() ? QChar() : p.privilege.front();
     if (code == u'M')
-        return QStringLiteral("GRANT ") + quoted(p.object) + to +
+        return QStringLiteral("GRANT ") + identifier(p.object) + to +
                (p.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString());
     if (code == u'C' || code == u'L' || code == u'O') {
         const QString kind = ddlObjectKind(p.object);
@@ -578,19 +585,20 @@ QString DdlText::grant(const Privilege& p) const
         if (verb.isEmpty())
             return {};
         if (!p.field.isEmpty())
-            verb += QStringLiteral(" (") + quoted(p.field) + QLatin1Char(')');
-        return QStringLiteral("GRANT ") + verb + QStringLiteral(" ON ") + quoted(p.object) + to + withGrant;
+            verb += QStringLiteral(" (") + identifier(p.field) + QLatin1Char(')');
+        return QStringLiteral("GRANT ") + verb + QStringLiteral(" ON ") + identifier(p.object) + to +
+               withGrant;
     }
     case 5:
-        return QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + quoted(p.object) + to + withGrant;
+        return QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + identifier(p.object) + to + withGrant;
     case 15:
-        return QStringLiteral("GRANT EXECUTE ON FUNCTION ") + quoted(p.object) + to + withGrant;
+        return QStringLiteral("GRANT EXECUTE ON FUNCTION ") + identifier(p.object) + to + withGrant;
     case 18:
-        return QStringLiteral("GRANT EXECUTE ON PACKAGE ") + quoted(p.object) + to + withGrant;
+        return QStringLiteral("GRANT EXECUTE ON PACKAGE ") + identifier(p.object) + to + withGrant;
     case 14:
-        return QStringLiteral("GRANT USAGE ON SEQUENCE ") + quoted(p.object) + to + withGrant;
+        return QStringLiteral("GRANT USAGE ON SEQUENCE ") + identifier(p.object) + to + withGrant;
     case 7:
-        return QStringLiteral("GRANT USAGE ON EXCEPTION ") + quoted(p.object) + to + withGrant;
+        return QStringLiteral("GRANT USAGE ON EXCEPTION ") + identifier(p.object) + to + withGrant;
     default:
         return {};
     }
@@ -599,7 +607,7 @@ QString DdlText::grant(const Privilege& p) const
 QString DdlText::comment(const QString& kind, const QString& name, const QString& text) const
 {
     const QString target = name.isEmpty() ? kind : kind + QLatin1Char(' ') + name;
-    return QStringLiteral("COMMENT ON %1 IS %2").arg(target, literal(text));
+    return QStringLiteral("COMMENT ON %1 IS %2").arg(target, stringLiteral(text));
 }
 
 } // namespace meta

@@ -2,6 +2,7 @@
 
 #include "FbConnection.h"
 #include "FbStatement.h"
+#include "SqlIdentifiers.h"
 #include "SqlNames.h"
 
 #include <algorithm>
@@ -675,9 +676,9 @@ void MetaCatalog::readPackages()
         const int kind = c.integer(u"K");
         if (it == byName.cend() || kind < 0 || kind > 3)
             continue;
-        QString name = SqlNames::quoted(c.text(u"PK")) + QLatin1Char('.') + SqlNames::quoted(c.text(u"RN"));
+        QString name = sql::identifier(c.text(u"PK")) + QLatin1Char('.') + sql::identifier(c.text(u"RN"));
         if (kind >= 2)
-            name += QLatin1Char('.') + SqlNames::quoted(c.text(u"AN"));
+            name += QLatin1Char('.') + sql::identifier(c.text(u"AN"));
         packages[*it].comments.append({QLatin1String(kinds[kind]), name, c.source(u"DSC")});
     }
 }

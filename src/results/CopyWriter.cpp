@@ -4,6 +4,7 @@
 #include "FbError.h"
 #include "FbTransaction.h"
 #include "QueryText.h"
+#include "SqlIdentifiers.h"
 
 #include <QSet>
 #include <stdexcept>
@@ -47,8 +48,7 @@ QString bareName(QString name)
 
 QString quotedIdentifier(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return sql::delimited(name);
 }
 
 bool WriteTarget::hasKey() const

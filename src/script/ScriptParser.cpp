@@ -1,5 +1,7 @@
 #include "ScriptParser.h"
 
+#include "ScriptReader.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -10,39 +12,6 @@ using Kind = ScriptStatement::Kind;
 [[noreturn]] void fail(int line, const QString& message)
 {
     throw ScriptError(QStringLiteral("Line %1: %2\nNothing was run.").arg(line).arg(message), line);
-}
-
-constexpr int kWordsKept = 8;
-
-bool is(QStringView word, const char* keyword)
-{
-    return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-}
-
-bool isWordStart(QChar c)
-{
-    return c.isLetter();
-}
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-QChar closingQuote(QChar open)
-{
-    switch (open.unicode()) {
-    case '(':
-        return QLatin1Char(')');
-    case '{':
-        return QLatin1Char('}');
-    case '[':
-        return QLatin1Char(']');
-    case '<':
-        return QLatin1Char('>');
-    default:
-        return open;
-    }
 }
 
 // isql's settings that only change what it prints; the database ends up the same.
@@ -84,13 +53,12 @@ const QSet<QString>& ddlWords()
     return words;
 }
 
-// Cuts the text into statements one at a time, tracking lines.
+// Does isql's commands and sorts the statements the reader cuts, one at a time.
 class Splitter
 {
 public:
     Splitter(const QString& text, const ScriptParseOptions& options)
-        : FText(text), FTerminator(options.terminator), FAutoDdl(options.autoDdl),
-          FCharset(options.connectionCharset)
+        : FReader(text, options.terminator), FAutoDdl(options.autoDdl), FCharset(options.connectionCharset)
     {
     }
 
@@ -111,174 +79,28 @@ private:
     // Reads the next statement into FStatement; false at the end of the text.
     bool next()
     {
-        skipBlanksAndComments();
-        if (FPos >= FText.size())
+        const std::optional<sql::ScriptReader::Statement> statement = FReader.next();
+        if (!statement)
             return false;
-        const qsizetype start = FPos;
-        FLine0 = FLine;
-        FWords.clear();
-        FReturning = false;
-        bool routine = false; // a PSQL body may follow: CREATE PROCEDURE ..., EXECUTE BLOCK
-        bool sawAs = false;
-        bool bodyClosed = false;
-        int depth = 0;
-        const bool plainTerminator = FTerminator == QStringLiteral(";");
-        while (true) {
-            if (FPos >= FText.size()) {
-                if (depth > 0 || (sawAs && !bodyClosed))
-                    fail(FLine0, QStringLiteral("The PSQL body of this statement has no END."));
-                FStatement = FText.mid(start, FPos - start).trimmed();
-                return true;
-            }
-            const bool insideBody = plainTerminator && (depth > 0 || (routine && sawAs && !bodyClosed));
-            if (!insideBody && QStringView(FText).mid(FPos).startsWith(FTerminator)) {
-                FStatement = FText.mid(start, FPos - start).trimmed();
-                FPos += FTerminator.size();
-                return true;
-            }
-            const QChar c = FText.at(FPos);
-            if (c == QLatin1Char('\'')) {
-                skipQuoted(QLatin1Char('\''), QStringLiteral("string literal"));
-            } else if (c == QLatin1Char('"')) {
-                skipQuoted(QLatin1Char('"'), QStringLiteral("quoted identifier"));
-            } else if (startsComment()) {
-                skipComment();
-            } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && peek(1) == QLatin1Char('\'')) {
-                skipQString();
-            } else if (isWordStart(c)) {
-                const qsizetype w = FPos;
-                while (FPos < FText.size() && isWordChar(FText.at(FPos)))
-                    ++FPos;
-                const QStringView word = QStringView(FText).mid(w, FPos - w);
-                if (!routine && is(word, "RETURNING"))
-                    FReturning = true;
-                // Only the first words decide what the statement is.
-                if (FWords.size() < kWordsKept) {
-                    FWords.append(word.toString().toUpper());
-                    if (!routine)
-                        routine = startsRoutine();
-                }
-                if (routine) {
-                    if (!sawAs && depth == 0 && is(word, "AS")) {
-                        sawAs = true;
-                    } else if (sawAs) {
-                        if (is(word, "BEGIN") || (depth > 0 && is(word, "CASE"))) {
-                            ++depth;
-                        } else if (depth > 0 && is(word, "END")) {
-                            if (--depth == 0)
-                                bodyClosed = true;
-                        }
-                    }
-                }
-            } else {
-                if (c == QLatin1Char('\n'))
-                    ++FLine;
-                ++FPos;
-            }
+        switch (statement->problem) {
+        case sql::ScriptReader::Problem::None:
+            break;
+        case sql::ScriptReader::Problem::UnclosedString:
+            fail(statement->problemLine,
+                 QStringLiteral("The string literal that starts here is not closed."));
+        case sql::ScriptReader::Problem::UnclosedName:
+            fail(statement->problemLine,
+                 QStringLiteral("The quoted identifier that starts here is not closed."));
+        case sql::ScriptReader::Problem::UnclosedComment:
+            fail(statement->problemLine, QStringLiteral("The comment that starts here has no closing */."));
+        case sql::ScriptReader::Problem::BodyWithoutEnd:
+            fail(statement->problemLine, QStringLiteral("The PSQL body of this statement has no END."));
         }
-    }
-
-    bool startsRoutine() const
-    {
-        static const QSet<QString> kinds{QStringLiteral("PROCEDURE"), QStringLiteral("TRIGGER"),
-                                         QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE")};
-        const QStringList& w = FWords;
-        if (w.size() >= 2 && w[0] == QStringLiteral("EXECUTE") && w[1] == QStringLiteral("BLOCK"))
-            return true;
-        if (w.isEmpty() || !(w[0] == QStringLiteral("CREATE") || w[0] == QStringLiteral("RECREATE") ||
-                             w[0] == QStringLiteral("ALTER")))
-            return false;
-        int i = 1;
-        if (w.size() >= 3 && w[1] == QStringLiteral("OR") && w[2] == QStringLiteral("ALTER"))
-            i = 3;
-        return w.size() > i && kinds.contains(w[i]);
-    }
-
-    QChar peek(int ahead) const { return FPos + ahead < FText.size() ? FText.at(FPos + ahead) : QChar(); }
-
-    bool startsComment() const
-    {
-        const QChar c = FText.at(FPos);
-        return (c == QLatin1Char('-') && peek(1) == QLatin1Char('-')) ||
-               (c == QLatin1Char('/') && peek(1) == QLatin1Char('*'));
-    }
-
-    void skipComment()
-    {
-        if (FText.at(FPos) == QLatin1Char('-')) {
-            while (FPos < FText.size() && FText.at(FPos) != QLatin1Char('\n'))
-                ++FPos;
-            return;
-        }
-        const int line = FLine;
-        FPos += 2;
-        while (FPos < FText.size()) {
-            if (FText.at(FPos) == QLatin1Char('*') && peek(1) == QLatin1Char('/')) {
-                FPos += 2;
-                return;
-            }
-            if (FText.at(FPos) == QLatin1Char('\n'))
-                ++FLine;
-            ++FPos;
-        }
-        fail(line, QStringLiteral("The comment that starts here has no closing */."));
-    }
-
-    // From an opening quote past its closing one; a doubled quote stands for itself.
-    void skipQuoted(QChar quote, const QString& what)
-    {
-        const int line = FLine;
-        ++FPos;
-        while (FPos < FText.size()) {
-            const QChar c = FText.at(FPos++);
-            if (c == quote) {
-                if (FPos < FText.size() && FText.at(FPos) == quote) {
-                    ++FPos;
-                    continue;
-                }
-                return;
-            }
-            if (c == QLatin1Char('\n'))
-                ++FLine;
-        }
-        fail(line, QStringLiteral("The %1 that starts here is not closed.").arg(what));
-    }
-
-    // q'<x>...<x>': the text ends at the closing delimiter followed by a quote.
-    void skipQString()
-    {
-        const int line = FLine;
-        if (FPos + 2 >= FText.size())
-            fail(line, QStringLiteral("The string literal that starts here is not closed."));
-        const QChar close = closingQuote(FText.at(FPos + 2));
-        FPos += 3;
-        while (FPos < FText.size()) {
-            const QChar c = FText.at(FPos++);
-            if (c == close && FPos < FText.size() && FText.at(FPos) == QLatin1Char('\'')) {
-                ++FPos;
-                return;
-            }
-            if (c == QLatin1Char('\n'))
-                ++FLine;
-        }
-        fail(line, QStringLiteral("The string literal that starts here is not closed."));
-    }
-
-    void skipBlanksAndComments()
-    {
-        while (FPos < FText.size()) {
-            const QChar c = FText.at(FPos);
-            if (c == QLatin1Char('\n')) {
-                ++FLine;
-                ++FPos;
-            } else if (c.isSpace()) {
-                ++FPos;
-            } else if (startsComment()) {
-                skipComment();
-            } else {
-                return;
-            }
-        }
+        FStatement = statement->text;
+        FWords = statement->words;
+        FReturning = statement->returning;
+        FLine0 = statement->line;
+        return true;
     }
 
     QString word(int i) const { return i < FWords.size() ? FWords.at(i) : QString(); }
@@ -389,11 +211,8 @@ private:
     {
         const QString w1 = word(1);
         const QStringList parts = items();
-        if (w1 == QStringLiteral("TERM") || w1 == QStringLiteral("TERMINATOR")) {
-            // Without one (SET TERM ^ while ^ ends statements) isql goes back to ";".
-            FTerminator = parts.size() < 3 ? QStringLiteral(";") : parts.at(2);
-            return;
-        }
+        if (w1 == QStringLiteral("TERM") || w1 == QStringLiteral("TERMINATOR"))
+            return; // the reader already ends statements at the new terminator
         if (w1 == QStringLiteral("PLANONLY") || w1 == QStringLiteral("PLAN")) {
             // isql ties them: PLANONLY turns PLAN on, PLAN off ends PLANONLY.
             const bool planOnly = w1 == QStringLiteral("PLANONLY");
@@ -481,8 +300,7 @@ private:
         add(out, Kind::Sql); // SET ROLE, SET BIND, SET TIME ZONE ...: the server's own
     }
 
-    const QString& FText;
-    QString FTerminator;
+    sql::ScriptReader FReader;
     bool FAutoDdl;
     QString FCharset;
     QString FNames;
@@ -491,8 +309,6 @@ private:
     bool FKeep = false;
     int FMaxRows = 0;
     bool FReturning = false; // the statement names RETURNING outside a PSQL body
-    qsizetype FPos = 0;
-    int FLine = 1;
     int FLine0 = 1;
     QString FStatement;
     QStringList FWords;

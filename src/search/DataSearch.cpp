@@ -2,14 +2,13 @@
 
 #include "FbError.h"
 #include "FbStatement.h"
+#include "SqlIdentifiers.h"
 #include "TDm.h"
 #include "TextSearch.h"
 
 QString DataSearch::quotedName(const QString& table)
 {
-    QString name = table;
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return sql::delimited(table);
 }
 
 bool DataSearch::run(const QStringList& tables, const QString& text, bool caseSensitive, const MatchFn& onMatch,

@@ -1,8 +1,8 @@
 #include "ScriptGenerator.h"
 
 #include "QueryText.h"
+#include "SqlLexer.h"
 #include "SqlLiteral.h"
-#include "SqlTokens.h"
 
 #include <algorithm>
 
@@ -72,27 +72,28 @@ QString joined(const QList<Item>& items, const QString& separator, bool withName
 
 } // namespace
 
-QString scriptTableName(const QString& sql)
+QString scriptTableName(const QString& statement)
 {
     // The FROM of the statement itself, not one inside a subquery, a literal or a comment.
-    const QList<SqlToken> tokens = sqlTokens(sql);
+    const QList<sql::Token> tokens = sql::significantTokens(statement);
+    const sql::Lexer lexer(statement);
     int depth = 0;
     for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-        const SqlToken& token = tokens.at(i);
-        if (token.isSymbol('('))
+        const sql::Token& token = tokens.at(i);
+        if (lexer.isSymbol(token, '('))
             ++depth;
-        else if (token.isSymbol(')'))
+        else if (lexer.isSymbol(token, ')'))
             --depth;
-        if (depth != 0 || !token.isWord(QLatin1StringView("FROM")))
+        if (depth != 0 || !lexer.isWord(token, QLatin1StringView("FROM")))
             continue;
-        const SqlToken& name = tokens.at(i + 1);
-        if (name.kind == SqlToken::Kind::QuotedName)
-            return name.text.toString();
-        if (name.kind == SqlToken::Kind::Word)
-            return name.text.toString().toUpper();
+        const sql::Token& name = tokens.at(i + 1);
+        if (name.kind == sql::Token::Kind::QuotedName)
+            return lexer.text(name).toString();
+        if (name.kind == sql::Token::Kind::Word)
+            return lexer.text(name).toString().toUpper();
         break;
     }
-    return PegaNomeTable(sql);
+    return PegaNomeTable(statement);
 }
 
 QStringList scriptColumnNames(const QList<fb::ColumnInfo>& columns)

@@ -11,9 +11,9 @@ namespace SqlLiteral {
 // Single quotes around the text, every single quote inside doubled.
 QString quoted(QStringView text);
 // The name as written in SQL: as it is when it is a regular upper-case identifier that is
-// not a reserved word, else in double quotes with every double quote inside doubled.
+// not a reserved word, else in double quotes with every double quote inside doubled (the
+// rule of sql::identifier, which the extracted DDL follows too).
 QString identifier(const QString& name);
-bool needsDelimiting(const QString& name);
 
 // Largest piece of a value kept in one literal: the server takes at most 65,535 bytes in a
 // literal, and a UTF8 literal at most 16,383 characters. Longer values become several

@@ -112,7 +112,10 @@ private slots:
         FbTestEnv::run(c, {QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
                            QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'Ana')"),
                            QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'Bia')"),
-                           QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')")});
+                           QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')"),
+                           // Names Firebird 3 takes bare but Firebird 4 reserves.
+                           QStringLiteral("CREATE TABLE READINGS (ID INTEGER NOT NULL, \"DECFLOAT\" VARCHAR(10), "
+                                          "\"WINDOW\" INTEGER)")});
         c.detach();
         qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
@@ -170,6 +173,14 @@ private slots:
         clickTable(QStringLiteral("order lines"));
         QCOMPARE(tabCaption(ui()), QStringLiteral("Metadata (Table: Order Lines)"));
         QVERIFY(ui().MemoMetadata->text().startsWith(QLatin1String("CREATE TABLE \"Order Lines\" (")));
+    }
+
+    void tableDdlQuotesNamesAFirebird4ServerReserves()
+    {
+        clickTable(QStringLiteral("readings"));
+        const QString text = ui().MemoMetadata->text();
+        QVERIFY2(text.contains(QLatin1String("\"DECFLOAT\" VARCHAR(10)")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("\"WINDOW\" INTEGER")), qPrintable(text));
     }
 
     void procedureFollowsTheGridOnlyOnItsTab()
