@@ -5,7 +5,6 @@
 
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
-      IBExtract(IBDatabase, IBTransaction),
       IBScript(IBDatabase, IBTransaction),
       cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
       cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),

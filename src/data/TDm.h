@@ -4,7 +4,6 @@
 #include "FbSession.h"
 #include "FbTransaction.h"
 #include "MemTable.h"
-#include "MetadataExtractor.h"
 #include "ScriptExecutor.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
@@ -38,8 +37,6 @@ public:
     fb::Transaction IBTransaction;
     // Catalog reads and generator changes, so they never touch the user's transaction.
     fb::Transaction IBTransactionInternal;
-    // DDL of the database, a table or a procedure, read in the user's transaction.
-    MetadataExtractor IBExtract;
     // Runs the "Script" tab's scripts on the connection and the user's transaction.
     ScriptExecutor IBScript;
     // The user's transaction may hold changes neither committed nor rolled back.
