@@ -5,7 +5,6 @@
 
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
-      IBScript(IBDatabase, IBTransaction),
       cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
       cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),
       cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),

@@ -4,7 +4,6 @@
 #include "FbSession.h"
 #include "FbTransaction.h"
 #include "MemTable.h"
-#include "ScriptExecutor.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
 // the in-memory tables and query objects join it as their subsystems arrive.
@@ -37,8 +36,6 @@ public:
     fb::Transaction IBTransaction;
     // Catalog reads and generator changes, so they never touch the user's transaction.
     fb::Transaction IBTransactionInternal;
-    // Runs the "Script" tab's scripts on the connection and the user's transaction.
-    ScriptExecutor IBScript;
     // The user's transaction may hold changes neither committed nor rolled back.
     bool FCommitRollback = false;
 
