@@ -1,11 +1,10 @@
 #include "TDm.h"
 
-#include "Profiles.h"
 #include "TableDefs.h"
 
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
-      cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
+      cdsDatabases(QStringLiteral("cdsDatabases"), TableDefs::profiles()),
       cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),
       cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),
       cdsStoreProcedure(QStringLiteral("cdsStoreProcedure"), TableDefs::procedures()),
