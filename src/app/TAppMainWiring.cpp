@@ -208,7 +208,7 @@ void TAppMain::wireEditors()
     view.ActionFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     view.ActionUpdate = FUi.ActionUpdate;
-    FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
+    FEditors = new EditorsController(FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
     EditorsHooks hooks;
     // Comes from a key filter inside Qt's event delivery: errors are reported after it.
     hooks.ExecRow = [this](int line) {

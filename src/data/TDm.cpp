@@ -9,8 +9,7 @@ TDm::TDm()
       cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),
       cdsStoreProcedure(QStringLiteral("cdsStoreProcedure"), TableDefs::procedures()),
       cdsStructures(QStringLiteral("cdsStructures"), TableDefs::structures()),
-      cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()),
-      cdsSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind()), session(IBDatabase)
+      cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()), session(IBDatabase)
 {
 }
 
@@ -20,7 +19,7 @@ void TDm::DataModuleCreate()
 {
     FCommitRollback = false;
     for (TMemTable* t : {&cdsDatabases, &cdsDomains, &cdsGenerators, &cdsStoreProcedure, &cdsStructures,
-                         &cdsParamBy, &cdsSetFind})
+                         &cdsParamBy})
         t->emptyTable();
 }
 

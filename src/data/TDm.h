@@ -49,8 +49,6 @@ public:
     TMemTable cdsStructures;
     // Parameters defined by SET statements; they outlive connections.
     TMemTable cdsParamBy;
-    // Positions of the word looked for in the SQL editor.
-    TMemTable cdsSetFind;
 
     // Runs every call on IBDatabase on its own thread. Declared last: it goes first and
     // detaches the connection on that thread.

@@ -21,7 +21,6 @@ class QTimer;
 class QWidget;
 class QsciScintilla;
 class SettingsStore;
-class TDm;
 
 // The main window's pieces the editor workspace works on.
 struct EditorsView
@@ -62,7 +61,7 @@ class EditorsController : public QObject
     Q_OBJECT
 public:
     // dataFolder: where the editors' text files lie.
-    EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
+    EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view,
                       const QString& dataFolder = defaultDataFolder(), QObject* parent = nullptr);
     ~EditorsController() override;
 
@@ -122,6 +121,8 @@ public:
 
     // FRow: the caret line of MemoSql, from 1; running the caret line needs it.
     int row() const { return FStatus->row(); }
+    // The jump to the word at the caret (Ctrl+Shift+Up/Down).
+    const WordFinder& wordFinder() const { return *FFinder; }
     void MemoSqlChangeStatus() { FStatus->MemoSqlChangeStatus(); }
     void MemoScriptChangeStatus() { FStatus->MemoScriptChangeStatus(); }
     void MemoMetadataGeralChangeStatus() { FStatus->MemoMetadataGeralChangeStatus(); }
