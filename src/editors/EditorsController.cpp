@@ -67,8 +67,8 @@ QString EditorsController::defaultDataFolder()
 void EditorsController::setHooks(EditorsHooks hooks)
 {
     FHooks = std::move(hooks);
-    FKeys->setHooks(
-        {[this](bool cima) { LocalizaPalavraCursor(cima); }, FHooks.ExecRow, FHooks.ListTablesClick});
+    FKeys->setHooks({[this](bool cima) { FFinder->LocalizaPalavraCursor(cima); }, FHooks.ExecRow,
+                     FHooks.ListTablesClick});
 }
 
 void EditorsController::LoadScript()

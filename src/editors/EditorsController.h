@@ -92,26 +92,10 @@ public:
     // Writes what changed on both bars now; failures go to standard error (the close reports them).
     void autosave();
 
-    void SpeedBtnCreateSql(const QString& SQLName, int Index) { FBarSql->SpeedBtnCreate(SQLName, Index); }
-    void SpeedBtnCreateScript(const QString& SQLName, int Index)
-    {
-        FBarScript->SpeedBtnCreate(SQLName, Index);
-    }
-    void LoadSQLSql() { FBarSql->LoadSQL(); }
-    void LoadSQLScript() { FBarScript->LoadSQL(); }
-    void SaveSQLSql() { FBarSql->SaveSQL(); }
-    void SaveSQLScript() { FBarScript->SaveSQL(); }
-    void SpeedButtonSqlClick(QAbstractButton* Sender) { FBarSql->SpeedButtonClick(Sender); }
-    void SpeedButtonScriptClick(QAbstractButton* Sender) { FBarScript->SpeedButtonClick(Sender); }
-
-    void BtnNewSqlClick() { FCommandsSql->BtnNewClick(); }
-    void BtnNewScriptClick() { FCommandsScript->BtnNewClick(); }
     void PopupSpeedBarInsertSqlItemClick() { FCommandsSql->PopupSpeedBarInsertItemClick(); }
-    void PopupSpeedBarInsertScriptItemClick() { FCommandsScript->PopupSpeedBarInsertItemClick(); }
     void RenameAbaSqlClick() { FCommandsSql->RenameAbaClick(); }
     void RenameAbaScriptClick() { FCommandsScript->RenameAbaClick(); }
     void DeleteAbaSqlClick() { FCommandsSql->DeleteAbaClick(); }
-    void deleteAbaScriptClick() { FCommandsScript->DeleteAbaClick(); }
 
     // Bars and their commands; the advanced find reads every buffer and caption of barSql().
     EditorBar& barSql() { return *FBarSql; }
@@ -123,16 +107,6 @@ public:
     int row() const { return FStatus->row(); }
     // The jump to the word at the caret (Ctrl+Shift+Up/Down).
     const WordFinder& wordFinder() const { return *FFinder; }
-    void MemoSqlChangeStatus() { FStatus->MemoSqlChangeStatus(); }
-    void MemoScriptChangeStatus() { FStatus->MemoScriptChangeStatus(); }
-    void MemoMetadataGeralChangeStatus() { FStatus->MemoMetadataGeralChangeStatus(); }
-    void PageControlScriptChange() { FStatus->PageControlScriptChange(); }
-
-    void LocalizaPalavraCursor(bool cima) { FFinder->LocalizaPalavraCursor(cima); }
-    bool DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor, TMemTable& PesqPosicao)
-    {
-        return WordFinder::DoFindProxAnt(isProximo, Text, PesqEditor, PesqPosicao);
-    }
 
 private:
     void textEdited();
