@@ -8,6 +8,7 @@
 #include "DeferredErrors.h"
 #include "EditorsController.h"
 #include "ExecController.h"
+#include "FindResultsPanel.h"
 #include "MetadataController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
-#include <QScrollArea>
 #include <QToolButton>
 
 void TAppMain::wireSubsystems()
@@ -225,13 +225,11 @@ void TAppMain::wireSearch()
     SearchView view;
     view.window = this;
     view.MemoSql = FUi.MemoSql;
-    view.ScrollFind = FUi.ScrollFind;
-    view.ListFind = FUi.ListFind;
-    view.SpeedButton1 = FUi.SpeedButton1;
     view.ListTables = FUi.ListTables;
     view.ActionNewFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     FSearch = new SearchController(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
+    FUi.placeBelowWork(&FSearch->panel());
 }
 
 void TAppMain::wireScripts()
