@@ -162,8 +162,9 @@ void round(const QString& label, const QString& path, const QStringList& params,
     CatalogController catalog(dm, window.view);
     CatalogHooks hooks;
     qsizetype ddlLines = 0;
-    hooks.showTableMetadata = [&dm, &ddlLines](const QString& table) {
-        ddlLines = dm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
+    MetadataExtractor extract(dm.IBDatabase, dm.IBTransaction);
+    hooks.showTableMetadata = [&extract, &ddlLines](const QString& table) {
+        ddlLines = extract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
     };
     catalog.setHooks(hooks);
 
@@ -188,7 +189,7 @@ void round(const QString& label, const QString& path, const QStringList& params,
                 "%lld round trips (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
                 qPrintable(label), number, qlonglong(connectMs), qlonglong(atConnect.runs),
                 qlonglong(atConnect.roundTrips()), qlonglong(connectStatements),
-                qlonglong(dm.IBExtract.statementsSent()), window.view.ListTables->count(),
+                qlonglong(extract.statementsSent()), window.view.ListTables->count(),
                 dm.cdsGenerators.recordCount());
     std::printf("%s round %d: ListTablesClick (%s, %d columns, %lld DDL lines): %lld ms, %lld statements, "
                 "%lld round trips\n",

@@ -126,7 +126,7 @@ long settledKiB()
 // The main window on the database through a stored profile, as a user starts it.
 std::unique_ptr<TAppMain> startApp(SettingsStore& store, Prompt& prompt, const QString& path)
 {
-    TMemTable profiles(QStringLiteral("p"), Profiles::fields());
+    TMemTable profiles(QStringLiteral("p"), TableDefs::profiles());
     Profiles::attachRules(profiles, [] { return QStringLiteral("x"); });
     profiles.append();
     profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Bench"));

@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -86,20 +85,8 @@ void MainWindowUi::setupUi(QMainWindow* window)
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->setSpacing(0);
     outerLayout->addWidget(central, 1);
-    ScrollFind = named(new QScrollArea(outer), "ScrollFind");
-    ScrollFind->setWidgetResizable(true);
-    ScrollFind->setMaximumHeight(160);
-    ScrollFind->hide();
-    auto* findPanel = new QWidget(ScrollFind);
-    auto* findLayout = new QHBoxLayout(findPanel);
-    findLayout->setContentsMargins(2, 2, 2, 2);
-    ListFind = named(new QListWidget(findPanel), "ListFind");
-    SpeedButton1 = named(new QToolButton(findPanel), "SpeedButton1");
-    SpeedButton1->setText(QStringLiteral("X"));
-    findLayout->addWidget(ListFind, 1);
-    findLayout->addWidget(SpeedButton1, 0, Qt::AlignTop);
-    ScrollFind->setWidget(findPanel);
-    outerLayout->addWidget(ScrollFind);
+    // The find results' panel goes below it (placeBelowWork).
+    FBelowWork = outerLayout;
     window->setCentralWidget(outer);
 
     auto* status = named(new QStatusBar(window), "StatusBar");
@@ -174,6 +161,11 @@ void MainWindowUi::setupMenus(QMainWindow* window)
 
     MenuAbout = named(bar->addMenu(QStringLiteral("&About")), "MenuAbout");
     MenuAbout->addAction(ActionAbout);
+}
+
+void MainWindowUi::placeBelowWork(QWidget* panel)
+{
+    FBelowWork->addWidget(panel);
 }
 
 void MainWindowUi::setupLeftPanel(QWidget* parent)

@@ -10,10 +10,10 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QMenu;
-class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class QsciScintilla;
 
@@ -22,6 +22,8 @@ class QsciScintilla;
 struct MainWindowUi
 {
     void setupUi(QMainWindow* window);
+    // Places a subsystem's own panel across the window's width, below the tables and editors.
+    void placeBelowWork(QWidget* panel);
 
     // Left panel
     QFrame* ScrollBoxFixed = nullptr;
@@ -69,9 +71,6 @@ struct MainWindowUi
     QsciScintilla* MemoInsertUpdate = nullptr;
 
     // Bottom
-    QScrollArea* ScrollFind = nullptr;
-    QListWidget* ListFind = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
     QLabel* LabelPosicao = nullptr;
 
     // Menus and commands
@@ -95,6 +94,8 @@ struct MainWindowUi
     QAction* mDetails = nullptr; // the menu item of ActionDetails: the same action in Qt
 
 private:
+    QVBoxLayout* FBelowWork = nullptr;
+
     void setupLeftPanel(QWidget* parent);
     void setupTablesTab();
     void setupRightArea(QWidget* parent);

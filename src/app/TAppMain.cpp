@@ -74,15 +74,6 @@ TAppMain::~TAppMain()
 {
     if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
         app->setFailureFilter({});
-    // The controllers hold the data module; they go first, before the members do.
-    delete FSearch;
-    delete FScripts;
-    delete FEditors;
-    delete FExports;
-    delete FExec;
-    delete FMetadata;
-    delete FCatalog;
-    delete FProfiles;
 }
 
 const QString& TAppMain::defaultDB() const

@@ -83,14 +83,16 @@ private:
     Prompt& FPrompt;
     std::unique_ptr<TDm> FDm;
     std::unique_ptr<PasswordProtector> FProtector;
-    ProfilesController* FProfiles = nullptr;
-    CatalogController* FCatalog = nullptr;
-    MetadataController* FMetadata = nullptr;
-    ExecController* FExec = nullptr;
-    EditorsController* FEditors = nullptr;
-    SearchController* FSearch = nullptr;
-    ScriptsController* FScripts = nullptr;
-    ResultExports* FExports = nullptr;
+    // The controllers hold the data module and lean on the ones declared before them, so they
+    // go in the reverse order, before the data module and before the window's widgets.
+    std::unique_ptr<ProfilesController> FProfiles;
+    std::unique_ptr<CatalogController> FCatalog;
+    std::unique_ptr<MetadataController> FMetadata;
+    std::unique_ptr<ExecController> FExec;
+    std::unique_ptr<ResultExports> FExports;
+    std::unique_ptr<EditorsController> FEditors;
+    std::unique_ptr<ScriptsController> FScripts;
+    std::unique_ptr<SearchController> FSearch;
     SessionWatch* FWatch = nullptr;
 
     int FFormSelectCount = 0;

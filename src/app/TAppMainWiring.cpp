@@ -8,6 +8,7 @@
 #include "DeferredErrors.h"
 #include "EditorsController.h"
 #include "ExecController.h"
+#include "FindResultsPanel.h"
 #include "MetadataController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
-#include <QScrollArea>
 #include <QToolButton>
 
 void TAppMain::wireSubsystems()
@@ -70,9 +70,10 @@ void TAppMain::wireProfiles()
     view.BtnCommit = FUi.BtnCommit;
     view.BtnRollback = FUi.BtnRollback;
     view.PageControlConsultas = FUi.PageControlConsultas;
-    FProfiles = new ProfilesController(*FDm, FStore, FPrompt, *FProtector, view, this);
+    FProfiles = std::make_unique<ProfilesController>(*FDm, FStore, FPrompt, *FProtector, view, this);
     Profiles::attachRules(FDm->cdsDatabases, [this] { return Profiles::defaultPassword(FStore); });
-    connect(FUi.ActionDataBase, &QAction::triggered, FProfiles, &ProfilesController::ActionDataBaseExecute);
+    connect(FUi.ActionDataBase, &QAction::triggered, FProfiles.get(),
+            &ProfilesController::ActionDataBaseExecute);
 }
 
 void TAppMain::wireCatalog()
@@ -95,7 +96,7 @@ void TAppMain::wireCatalog()
     view.ActionUpdate = FUi.ActionUpdate;
     view.mDetails = FUi.mDetails;
     view.MemoSql = FUi.MemoSql;
-    FCatalog = new CatalogController(*FDm, view, this);
+    FCatalog = std::make_unique<CatalogController>(*FDm, view, this);
     CatalogHooks hooks;
     hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
     hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
@@ -121,7 +122,7 @@ void TAppMain::wireMetadata()
     view.DBGrid1 = FCatalog->grids().DBGrid1;
     view.Selectfrom1 = FCatalog->Selectfrom1();
     view.Limparosdadosdatabela1 = FCatalog->Limparosdadosdatabela1();
-    FMetadata = new MetadataController(*FDm, FPrompt, view, this);
+    FMetadata = std::make_unique<MetadataController>(*FDm, FPrompt, view, this);
     MetadataHooks hooks;
     hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
     hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
@@ -148,7 +149,7 @@ void TAppMain::wireExec()
     view.ActionCommit = FUi.ActionCommit;
     view.ActionRollback = FUi.ActionRollback;
     // While the link is lost nothing can run: the runner sees no profile in use.
-    FExec = new ExecController(
+    FExec = std::make_unique<ExecController>(
         *FDm, FPrompt, view,
         [this] { return FProfiles->isConnectionLost() ? QString() : FProfiles->defaultDB(); }, this);
     FExec->connectActions();
@@ -178,7 +179,7 @@ void TAppMain::wireExec()
 void TAppMain::wireResults()
 {
     // The export buttons of every result window; the other toolbar hooks are left as set.
-    FExports = new ResultExports(*FDm, FPrompt, this, this);
+    FExports = std::make_unique<ResultExports>(*FDm, FPrompt, this, this);
     TfrmSelect::Hooks hooks = FExec->results().windowHooks();
     hooks.BtnCSVClick = [this](TfrmSelect& form) { FExports->BtnCSVClick(form); };
     hooks.BtnToExcelClick = [this](TfrmSelect& form) { FExports->BtnToExcelClick(form); };
@@ -208,11 +209,12 @@ void TAppMain::wireEditors()
     view.ActionFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     view.ActionUpdate = FUi.ActionUpdate;
-    FEditors = new EditorsController(*FDm, FStore, FPrompt, view, EditorsController::defaultDataFolder(), this);
+    FEditors = std::make_unique<EditorsController>(FStore, FPrompt, view,
+                                                   EditorsController::defaultDataFolder(), this);
     EditorsHooks hooks;
     // Comes from a key filter inside Qt's event delivery: errors are reported after it.
     hooks.ExecRow = [this](int line) {
-        runDeferringErrors(FExec, [this, line] { FExec->runner().ExecRow(line); });
+        runDeferringErrors(FExec.get(), [this, line] { FExec->runner().ExecRow(line); });
     };
     hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };
     FEditors->setHooks(hooks);
@@ -225,13 +227,11 @@ void TAppMain::wireSearch()
     SearchView view;
     view.window = this;
     view.MemoSql = FUi.MemoSql;
-    view.ScrollFind = FUi.ScrollFind;
-    view.ListFind = FUi.ListFind;
-    view.SpeedButton1 = FUi.SpeedButton1;
     view.ListTables = FUi.ListTables;
     view.ActionNewFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
-    FSearch = new SearchController(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
+    FSearch = std::make_unique<SearchController>(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
+    FUi.placeBelowWork(&FSearch->panel());
 }
 
 void TAppMain::wireScripts()
@@ -244,8 +244,8 @@ void TAppMain::wireScripts()
     view.TabScriptInsertUpdate = FUi.TabSheetInsertUpdate;
     view.BtnExportTo = FUi.BtnExportTo;
     view.mExport = FUi.ActionExportAll;
-    FScripts = new ScriptsController(*FDm, FPrompt, FExec->results(), view,
-                                     [this] { FExec->transactions().SetButtonState(); }, this);
+    FScripts = std::make_unique<ScriptsController>(
+        *FDm, FPrompt, FExec->results(), view, [this] { FExec->transactions().SetButtonState(); }, this);
     // The buttons of every result window, now and to come; the export buttons stay as set.
     TfrmSelect::Hooks hooks = FExec->results().windowHooks();
     hooks.BtnInsertClick = [this](TfrmSelect& w) { FScripts->BtnInsertClick(w); };

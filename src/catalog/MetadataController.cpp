@@ -15,7 +15,7 @@
 #include <QTableView>
 
 MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView view, QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FExtract(dm.IBDatabase, dm.IBTransaction)
 {
     FPmGenerators = new QMenu(FView.DBGridGenerators);
     FPmGenerators->setObjectName(QStringLiteral("pmGenerators"));
@@ -49,7 +49,7 @@ void MetadataController::ActionMetadataExecute()
 {
     QStringList lines;
     FDm.session.run(QStringLiteral("Extracting the database's DDL"),
-                    [&] { lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Database); });
+                    [&] { lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Database); });
     showText(lines, QStringLiteral("Metadata (Database: ") + FDm.cdsDatabases.asString(QStringLiteral("DbName")) +
                         QLatin1Char(')'));
     FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
@@ -59,7 +59,7 @@ void MetadataController::showTableMetadata(const QString& tableName)
 {
     QStringList lines;
     FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName), [&] {
-        lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
+        lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
     });
     showText(lines, QStringLiteral("Metadata (Table: %1)").arg(tableName));
 }
@@ -75,7 +75,7 @@ void MetadataController::cdsStoreProcedureAfterScroll()
     const QString name = procedures.asString(QStringLiteral("DbName"));
     QStringList lines;
     FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(name.trimmed()), [&] {
-        lines = FDm.IBExtract.ExtractObject(MetadataExtractor::ObjectKind::Procedure, CatalogSql::trimRight(name));
+        lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Procedure, CatalogSql::trimRight(name));
     });
     showText(lines, QStringLiteral("Metadata (SP: ") + name.trimmed() + QLatin1Char(')'));
     FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MetadataExtractor.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -69,6 +71,8 @@ private:
     TDm& FDm;
     Prompt& FPrompt;
     MetadataView FView;
+    // Reads in the user's transaction, as the user sees the database.
+    MetadataExtractor FExtract;
     MetadataHooks FHooks;
     QMenu* FPmGenerators = nullptr;
     QAction* FAlterarvalor1 = nullptr;

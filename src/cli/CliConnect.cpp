@@ -33,7 +33,7 @@ ConnectTarget connectTarget(const CliArguments& arguments, const QProcessEnviron
         // The profile list as the desktop program reads it; nothing is written back.
         SettingsStore store;
         const PasswordProtector protector;
-        TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
+        TMemTable profiles(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(profiles, {});
         // Held while loading, so the load reads the same file this looked at.
         const SettingsHandle reading(store);

@@ -1,19 +1,15 @@
 #include "TDm.h"
 
-#include "Profiles.h"
 #include "TableDefs.h"
 
 TDm::TDm()
     : IBTransaction(IBDatabase), IBTransactionInternal(IBDatabase),
-      IBExtract(IBDatabase, IBTransaction),
-      IBScript(IBDatabase, IBTransaction),
-      cdsDatabases(QStringLiteral("cdsDatabases"), Profiles::fields()),
+      cdsDatabases(QStringLiteral("cdsDatabases"), TableDefs::profiles()),
       cdsDomains(QStringLiteral("cdsDomains"), TableDefs::domains()),
       cdsGenerators(QStringLiteral("cdsGenerators"), TableDefs::generators()),
       cdsStoreProcedure(QStringLiteral("cdsStoreProcedure"), TableDefs::procedures()),
       cdsStructures(QStringLiteral("cdsStructures"), TableDefs::structures()),
-      cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()),
-      cdsSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind()), session(IBDatabase)
+      cdsParamBy(QStringLiteral("cdsParamBy"), TableDefs::paramBy()), session(IBDatabase)
 {
 }
 
@@ -23,7 +19,7 @@ void TDm::DataModuleCreate()
 {
     FCommitRollback = false;
     for (TMemTable* t : {&cdsDatabases, &cdsDomains, &cdsGenerators, &cdsStoreProcedure, &cdsStructures,
-                         &cdsParamBy, &cdsSetFind})
+                         &cdsParamBy})
         t->emptyTable();
 }
 

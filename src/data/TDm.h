@@ -4,8 +4,6 @@
 #include "FbSession.h"
 #include "FbTransaction.h"
 #include "MemTable.h"
-#include "MetadataExtractor.h"
-#include "ScriptExecutor.h"
 
 // The data module: one for the whole run. Owns the connection and its two transactions;
 // the in-memory tables and query objects join it as their subsystems arrive.
@@ -38,10 +36,6 @@ public:
     fb::Transaction IBTransaction;
     // Catalog reads and generator changes, so they never touch the user's transaction.
     fb::Transaction IBTransactionInternal;
-    // DDL of the database, a table or a procedure, read in the user's transaction.
-    MetadataExtractor IBExtract;
-    // Runs the "Script" tab's scripts on the connection and the user's transaction.
-    ScriptExecutor IBScript;
     // The user's transaction may hold changes neither committed nor rolled back.
     bool FCommitRollback = false;
 
@@ -55,8 +49,6 @@ public:
     TMemTable cdsStructures;
     // Parameters defined by SET statements; they outlive connections.
     TMemTable cdsParamBy;
-    // Positions of the word looked for in the SQL editor.
-    TMemTable cdsSetFind;
 
     // Runs every call on IBDatabase on its own thread. Declared last: it goes first and
     // detaches the connection on that thread.

@@ -3,7 +3,6 @@
 #include "EditorSetup.h"
 #include "ScintillaText.h"
 #include "ScriptText.h"
-#include "TDm.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,7 +11,7 @@
 
 #include <cstdio>
 
-EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
+EditorsController::EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view,
                                      const QString& dataFolder, QObject* parent)
     : QObject(parent), FStore(store), FView(view)
 {
@@ -43,7 +42,7 @@ EditorsController::EditorsController(TDm& dm, SettingsStore& store, Prompt& prom
     connect(FBarSql, &EditorBar::shown, FStatus, &EditorStatus::MemoSqlChangeStatus);
     connect(FBarScript, &EditorBar::shown, FStatus, &EditorStatus::MemoScriptChangeStatus);
 
-    FFinder = std::make_unique<WordFinder>(*FView.MemoSql, dm.cdsSetFind);
+    FFinder = std::make_unique<WordFinder>(*FView.MemoSql);
     FKeys = new EditorKeys({FView.window, FView.ListTables, FView.ActionExecute, FView.ActionDetails,
                             FView.ActionFind, FView.ActionFindNext, FView.ActionUpdate},
                            {}, this);
@@ -68,8 +67,8 @@ QString EditorsController::defaultDataFolder()
 void EditorsController::setHooks(EditorsHooks hooks)
 {
     FHooks = std::move(hooks);
-    FKeys->setHooks(
-        {[this](bool cima) { LocalizaPalavraCursor(cima); }, FHooks.ExecRow, FHooks.ListTablesClick});
+    FKeys->setHooks({[this](bool cima) { FFinder->LocalizaPalavraCursor(cima); }, FHooks.ExecRow,
+                     FHooks.ListTablesClick});
 }
 
 void EditorsController::LoadScript()

@@ -21,7 +21,6 @@ class QTimer;
 class QWidget;
 class QsciScintilla;
 class SettingsStore;
-class TDm;
 
 // The main window's pieces the editor workspace works on.
 struct EditorsView
@@ -62,7 +61,7 @@ class EditorsController : public QObject
     Q_OBJECT
 public:
     // dataFolder: where the editors' text files lie.
-    EditorsController(TDm& dm, SettingsStore& store, Prompt& prompt, EditorsView view,
+    EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view,
                       const QString& dataFolder = defaultDataFolder(), QObject* parent = nullptr);
     ~EditorsController() override;
 
@@ -93,26 +92,10 @@ public:
     // Writes what changed on both bars now; failures go to standard error (the close reports them).
     void autosave();
 
-    void SpeedBtnCreateSql(const QString& SQLName, int Index) { FBarSql->SpeedBtnCreate(SQLName, Index); }
-    void SpeedBtnCreateScript(const QString& SQLName, int Index)
-    {
-        FBarScript->SpeedBtnCreate(SQLName, Index);
-    }
-    void LoadSQLSql() { FBarSql->LoadSQL(); }
-    void LoadSQLScript() { FBarScript->LoadSQL(); }
-    void SaveSQLSql() { FBarSql->SaveSQL(); }
-    void SaveSQLScript() { FBarScript->SaveSQL(); }
-    void SpeedButtonSqlClick(QAbstractButton* Sender) { FBarSql->SpeedButtonClick(Sender); }
-    void SpeedButtonScriptClick(QAbstractButton* Sender) { FBarScript->SpeedButtonClick(Sender); }
-
-    void BtnNewSqlClick() { FCommandsSql->BtnNewClick(); }
-    void BtnNewScriptClick() { FCommandsScript->BtnNewClick(); }
     void PopupSpeedBarInsertSqlItemClick() { FCommandsSql->PopupSpeedBarInsertItemClick(); }
-    void PopupSpeedBarInsertScriptItemClick() { FCommandsScript->PopupSpeedBarInsertItemClick(); }
     void RenameAbaSqlClick() { FCommandsSql->RenameAbaClick(); }
     void RenameAbaScriptClick() { FCommandsScript->RenameAbaClick(); }
     void DeleteAbaSqlClick() { FCommandsSql->DeleteAbaClick(); }
-    void deleteAbaScriptClick() { FCommandsScript->DeleteAbaClick(); }
 
     // Bars and their commands; the advanced find reads every buffer and caption of barSql().
     EditorBar& barSql() { return *FBarSql; }
@@ -122,16 +105,8 @@ public:
 
     // FRow: the caret line of MemoSql, from 1; running the caret line needs it.
     int row() const { return FStatus->row(); }
-    void MemoSqlChangeStatus() { FStatus->MemoSqlChangeStatus(); }
-    void MemoScriptChangeStatus() { FStatus->MemoScriptChangeStatus(); }
-    void MemoMetadataGeralChangeStatus() { FStatus->MemoMetadataGeralChangeStatus(); }
-    void PageControlScriptChange() { FStatus->PageControlScriptChange(); }
-
-    void LocalizaPalavraCursor(bool cima) { FFinder->LocalizaPalavraCursor(cima); }
-    bool DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor, TMemTable& PesqPosicao)
-    {
-        return WordFinder::DoFindProxAnt(isProximo, Text, PesqEditor, PesqPosicao);
-    }
+    // The jump to the word at the caret (Ctrl+Shift+Up/Down).
+    const WordFinder& wordFinder() const { return *FFinder; }
 
 private:
     void textEdited();

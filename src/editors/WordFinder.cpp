@@ -2,12 +2,18 @@
 
 #include "MemTable.h"
 #include "ScintillaText.h"
+#include "TableDefs.h"
 #include "WordJump.h"
 
 #include <Qsci/qsciscintilla.h>
 
 namespace {
 const QString Posicao = QStringLiteral("posicao");
+}
+
+WordFinder::WordFinder(QsciScintilla& memoSql)
+    : FMemoSql(memoSql), FSetFind(QStringLiteral("cdsSetFind"), TableDefs::setFind())
+{
 }
 
 QString WordFinder::searchText(const QsciScintilla& editor)

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "MemTable.h"
+
 #include <QString>
 
 class QsciScintilla;
-class TMemTable;
 
 // Jumps to the next or previous occurrence, in the SQL editor, of the selected text or of the
-// word at the caret. The occurrences' positions are kept in the data module's cdsSetFind.
+// word at the caret. It keeps the occurrences' positions of the last look-up.
 class WordFinder
 {
 public:
-    WordFinder(QsciScintilla& memoSql, TMemTable& cdsSetFind) : FMemoSql(memoSql), FSetFind(cdsSetFind) {}
+    explicit WordFinder(QsciScintilla& memoSql);
 
     // cima: true for the previous occurrence.
     void LocalizaPalavraCursor(bool cima);
@@ -20,10 +21,13 @@ public:
     static bool DoFindProxAnt(bool isProximo, const QString& Text, QsciScintilla& PesqEditor,
                               TMemTable& PesqPosicao);
 
+    // Positions of the occurrences found by the last look-up ("posicao").
+    const TMemTable& positions() const { return FSetFind; }
+
     // The text looked for: the selection, or else the word at the caret; upper-cased.
     static QString searchText(const QsciScintilla& editor);
 
 private:
     QsciScintilla& FMemoSql;
-    TMemTable& FSetFind;
+    TMemTable FSetFind;
 };

@@ -30,7 +30,8 @@ private:
 
 ScriptRunner::ScriptRunner(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
                            QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FDefaultDB(std::move(defaultDB))
+    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FExecutor(dm.IBDatabase, dm.IBTransaction),
+      FDefaultDB(std::move(defaultDB))
 {
 }
 
@@ -78,10 +79,10 @@ void ScriptRunner::ExecuteScript()
     };
     try {
         session.run(QStringLiteral("Running the script"), [this, &hooks, &text, &session] {
-            ProgressHookGuard guard(FDm.IBScript, hooks);
-            FDm.IBScript.setScript(text);
+            ProgressHookGuard guard(FExecutor, hooks);
+            FExecutor.setScript(text);
             try {
-                FDm.IBScript.ExecuteScript();
+                FExecutor.ExecuteScript();
             } catch (const std::exception&) {
                 // Stopped by the user, between statements or inside one.
                 session.throwIfCancelled();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExecView.h"
+#include "ScriptExecutor.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,7 @@ struct ScriptRunnerHooks
 };
 
 // The Execute command on the "Script" tab: runs the selection or the whole script through
-// the data module's script executor on the session's thread; the status bar shows statement
+// its script executor on the session's thread; the status bar shows statement
 // i of n with Cancel (or Esc), which stops it between statements or inside a long one. Reports
 // success in a box. The first failure ends the run and reaches the caller with the line of
 // the failing statement.
@@ -40,6 +41,8 @@ private:
     TDm& FDm;
     Prompt& FPrompt;
     ExecView FView;
+    // Runs on the connection and the user's transaction; used on the session's thread only.
+    ScriptExecutor FExecutor;
     std::function<QString()> FDefaultDB;
     ScriptRunnerHooks FHooks;
 };

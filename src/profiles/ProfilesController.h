@@ -91,7 +91,6 @@ private:
     void storeProfiles();
     void failedCatalogRead(const QString& profile, const std::exception& failure);
     void forgetLastConnection();
-    void firstProfile();
     bool askLogin(QString& userName, QString& password);
 
     TDm& FDm;

@@ -60,7 +60,7 @@ void TfrmDatabasesCreate::setupUi()
     named(cEditPassword, "cEditPassword");
     cEditPassword->setEchoMode(QLineEdit::Password);
     // A registered profile holds no more than its fields' widths, as the manager's boxes do.
-    for (const FieldDef& f : Profiles::fields()) {
+    for (const FieldDef& f : TableDefs::profiles()) {
         if (f.name == QLatin1String("DbUserName"))
             cEditUserName->setMaxLength(f.size);
         else if (f.name == QLatin1String("DbPassword"))

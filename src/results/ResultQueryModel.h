@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ResultQuery.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
-
-class ResultQuery;
 
 // The read-only grid over a result query. Rows come from the open cursor in batches as the
 // view scrolls towards them (canFetchMore/fetchMore), so a huge result opens at once.

@@ -2,11 +2,11 @@
 
 #include "FbSession.h"
 
-#include "BoldMarkupDelegate.h"
 #include "CatalogController.h"
 #include "DataSearch.h"
 #include "EditorBar.h"
 #include "FbError.h"
+#include "FindResultsPanel.h"
 #include "Prompt.h"
 #include "ScintillaText.h"
 #include "TDm.h"
@@ -28,10 +28,8 @@ SearchController::SearchController(TDm& dm, SettingsStore& store, Prompt& prompt
                                    SearchView view, QObject* parent)
     : QObject(parent), FDm(dm), FStore(store), FPrompt(prompt), FBarSql(barSql), FView(view)
 {
-    FView.ListFind->setItemDelegate(new BoldMarkupDelegate(FView.ListFind));
-    connect(FView.ListFind, &QListWidget::itemDoubleClicked, this, &SearchController::ListFindDblClick);
-    if (auto* close = qobject_cast<QAbstractButton*>(FView.SpeedButton1))
-        connect(close, &QAbstractButton::clicked, FView.ScrollFind, &QWidget::hide);
+    FPanel = new FindResultsPanel(FView.window);
+    connect(FPanel->listFind(), &QListWidget::itemDoubleClicked, this, &SearchController::ListFindDblClick);
     connect(FView.ActionNewFind, &QAction::triggered, this, &SearchController::ActionNewFindExecute);
     connect(FView.ActionFindNext, &QAction::triggered, this, &SearchController::ActionFindNextExecute);
 }
@@ -117,11 +115,11 @@ void SearchController::FindAdvanced(const QString& Text, TFindOptions Options)
 {
     FPositions.clear();
     FHits.clear();
-    FView.ListFind->clear();
+    FPanel->listFind()->clear();
     FHits = TextSearch::findInEditors(editorTexts(), Text, Options.testFlag(foCaseSensitive));
     for (const TextSearch::EditorHit& hit : std::as_const(FHits)) {
         FPositions.append(hit.key);
-        FView.ListFind->addItem(hit.item);
+        FPanel->listFind()->addItem(hit.item);
     }
     showResults();
 }
@@ -143,7 +141,7 @@ void SearchController::FindAdvancedDados(const QString& Text, TFindOptions Optio
 {
     FPositions.clear();
     FHits.clear();
-    FView.ListFind->clear();
+    FPanel->listFind()->clear();
     QStringList shown;
     const QStringList tables = listedTables(&shown);
     QHash<QString, QString> shownOf;
@@ -154,7 +152,7 @@ void SearchController::FindAdvancedDados(const QString& Text, TFindOptions Optio
     // as they are found, and Cancel (or Esc) stops it.
     DataSearch search(FDm);
     fb::Session& session = FDm.session;
-    QPointer<QListWidget> list = FView.ListFind;
+    QPointer<QListWidget> list = FPanel->listFind();
     auto onMatch = [list, shownOf, Text](const QString& table, const QString& column) {
         QMetaObject::invokeMethod(
             list.data(),
@@ -179,8 +177,8 @@ void SearchController::FindAdvancedDados(const QString& Text, TFindOptions Optio
                 session.throwIfCancelled();
         });
     } catch (const fb::Error& e) {
-        if (FView.ListFind->count() > 0)
-            FView.ScrollFind->show();
+        if (FPanel->listFind()->count() > 0)
+            FPanel->show();
         if (!fb::Session::isCancellation(e))
             FPrompt.error(e.message());
         return;
@@ -190,12 +188,12 @@ void SearchController::FindAdvancedDados(const QString& Text, TFindOptions Optio
 
 void SearchController::showResults()
 {
-    FView.ScrollFind->setVisible(FView.ListFind->count() > 0);
+    FPanel->setVisible(FPanel->listFind()->count() > 0);
 }
 
 void SearchController::ListFindDblClick(QListWidgetItem* item)
 {
-    const int row = item ? FView.ListFind->row(item) : -1;
+    const int row = item ? FPanel->listFind()->row(item) : -1;
     if (FPositions.isEmpty() || row < 0 || row >= FHits.size())
         return;
     const TextSearch::EditorHit hit = FHits.at(row);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class EditorBar;
+class FindResultsPanel;
 class Prompt;
 class QAction;
 class QListWidget;
@@ -23,16 +24,14 @@ struct SearchView
 {
     QWidget* window = nullptr;
     QsciScintilla* MemoSql = nullptr;
-    QWidget* ScrollFind = nullptr;
-    QListWidget* ListFind = nullptr;
-    QWidget* SpeedButton1 = nullptr; // the results panel's "X"
     QListWidget* ListTables = nullptr;
     QAction* ActionNewFind = nullptr;
     QAction* ActionFindNext = nullptr;
 };
 
 // The find dialog with find / find next in the SQL editor, and the advanced searches across
-// the named SQL editors and across the data of the listed tables, with their results panel.
+// the named SQL editors and across the data of the listed tables, with their results panel,
+// which it makes and the window places.
 class SearchController : public QObject
 {
     Q_OBJECT
@@ -46,6 +45,7 @@ public:
     void FindAdvanced(const QString& Text, TFindOptions Options);
     void FindAdvancedDados(const QString& Text, TFindOptions Options);
 
+    FindResultsPanel& panel() const { return *FPanel; }
     // Made on first use; nullptr before.
     TfrmFind1* dialog() const { return FDialog; }
     // Position keys of the editor results, one per item; empty after a data search.
@@ -66,6 +66,8 @@ private:
     Prompt& FPrompt;
     EditorBar& FBarSql;
     SearchView FView;
+    // Owned by the window once placed; made before anything can reach it.
+    FindResultsPanel* FPanel = nullptr;
     TfrmFind1* FDialog = nullptr;
     QStringList FPositions;
     QList<TextSearch::EditorHit> FHits; // beside the keys: the line and length of each

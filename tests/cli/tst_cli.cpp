@@ -701,7 +701,7 @@ void TestCli::profileBody()
     {
         SettingsStore store(config + QStringLiteral("/tarnwick/settings.json"));
         PasswordProtector protector(config + QStringLiteral("/tarnwick/key"));
-        TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
+        TMemTable profiles(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(profiles, {});
         profiles.append();
         profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Server db"));

@@ -3,7 +3,6 @@
 #include "EditorsController.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
-#include "TDm.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -64,7 +63,6 @@ public:
     static QStringList downCaptions(const EditorBar& bar);
 
     SettingsStore store;
-    TDm dm;
     ScriptedPrompt prompt;
     QMainWindow window;
     QTabWidget* PageControlScript = nullptr;

@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(indexFrom, index);
         QCOMPARE(lineTo, line);
         QCOMPARE(indexTo, index + 2);
-        QCOMPARE(w.dm.cdsSetFind.recordCount(), 3);
+        QCOMPARE(w.editors->wordFinder().positions().recordCount(), 3);
     }
 
     void keysOfOtherWindowsAreLeftAlone()

@@ -3,7 +3,6 @@
 // many bytes the characters before it take in the editor's UTF-8 text.
 #include "MemTable.h"
 #include "ScintillaText.h"
-#include "TDm.h"
 #include "WordFinder.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -12,7 +11,7 @@
 
 namespace {
 
-QList<int> tablePositions(TMemTable& table)
+QList<int> tablePositions(const TMemTable& table)
 {
     QList<int> positions;
     for (int row = 0; row < table.recordCount(); ++row)
@@ -121,20 +120,19 @@ private slots:
         QFETCH(QList<int>, positions);
         QFETCH(QStringList, landings);
 
-        TDm dm;
         QsciScintilla editor;
         editor.setUtf8(true);
         editor.setEolMode(crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
         ScintillaText::setLines(editor, lines);
         QCOMPARE(editor.text().contains(QLatin1Char('\r')), crlf && lines.size() > 1);
         selectFrom(editor, lines, start.at(0), start.at(1), start.value(2));
-        WordFinder finder(editor, dm.cdsSetFind);
+        WordFinder finder(editor);
         QStringList landed;
         for (QChar step : steps) {
             finder.LocalizaPalavraCursor(step == QLatin1Char('U'));
             landed << landing(editor, lines);
         }
-        QCOMPARE(tablePositions(dm.cdsSetFind), positions);
+        QCOMPARE(tablePositions(finder.positions()), positions);
         QCOMPARE(landed, landings);
     }
 };

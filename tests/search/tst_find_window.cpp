@@ -2,6 +2,7 @@
 // embedded database, with the dialog driven through its own controls.
 #include "FbConnection.h"
 #include "FbTestEnv.h"
+#include "FindResultsPanel.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ScintillaText.h"
@@ -95,8 +96,8 @@ class TestFindWindow : public QObject
     static QStringList listItems(TAppMain& w)
     {
         QStringList items;
-        for (int i = 0; i < w.ui().ListFind->count(); ++i)
-            items << w.ui().ListFind->item(i)->text();
+        for (int i = 0; i < w.search().panel().listFind()->count(); ++i)
+            items << w.search().panel().listFind()->item(i)->text();
         return items;
     }
 
@@ -251,10 +252,10 @@ private slots:
         QCOMPARE(listItems(*w), (QStringList{QStringLiteral("Consulta -> <b>sel</b>ect * from select_log = 01 1"),
                                             QStringLiteral("Consulta -> select * from <b>sel</b>ect_log = 01 15")}));
         QCOMPARE(w->search().FPositionFind(), (QStringList{QStringLiteral("01 1"), QStringLiteral("01 15")}));
-        QVERIFY(!w->ui().ScrollFind->isHidden());
+        QVERIFY(!w->search().panel().isHidden());
 
         // Double click switches to that editor and selects that occurrence.
-        QListWidget* list = w->ui().ListFind;
+        QListWidget* list = w->search().panel().listFind();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         const QRect r = list->visualItemRect(list->item(1));
@@ -278,7 +279,7 @@ private slots:
         // Nothing found, and an empty text: the panel goes away.
         prompt.expectModal(drive({.text = QStringLiteral("zzz"), .advanced = true}));
         w->ui().ActionFind->trigger();
-        QVERIFY(w->ui().ScrollFind->isHidden());
+        QVERIFY(w->search().panel().isHidden());
         QVERIFY(listItems(*w).isEmpty());
         w->search().FindAdvanced(QString(), {});
         QVERIFY(listItems(*w).isEmpty());
@@ -304,7 +305,7 @@ private slots:
         QCOMPARE(listItems(*w), (QStringList{QStringLiteral("Table = pedidos Campo = QTDE Valor = '42'"),
                                             QStringLiteral("Table = pedidos Campo = OBS Valor = '42'")}));
         QVERIFY(w->search().FPositionFind().isEmpty());
-        QVERIFY(!w->ui().ScrollFind->isHidden());
+        QVERIFY(!w->search().panel().isHidden());
         QVERIFY(prompt.unexpectedCalls().isEmpty());
 
         // All tables: the unreadable one stops the search with the server's message; found items stay.
@@ -315,13 +316,13 @@ private slots:
         QCOMPARE(prompt.calls().last().kind, ScriptedPrompt::Kind::Error);
         QVERIFY2(prompt.calls().last().text.contains(QStringLiteral("divide"), Qt::CaseInsensitive),
                  qPrintable(prompt.calls().last().text));
-        QVERIFY(!w->ui().ScrollFind->isHidden());
+        QVERIFY(!w->search().panel().isHidden());
         // Case sensitive: "ana" is not "Ana".
         w->ui().EditFilter->setText(QStringLiteral("CLI"));
         QTest::keyClick(w->ui().EditFilter, Qt::Key_Return);
         w->search().FindAdvancedDados(QStringLiteral("ana"), foCaseSensitive);
         QVERIFY(listItems(*w).isEmpty());
-        QVERIFY(w->ui().ScrollFind->isHidden());
+        QVERIFY(w->search().panel().isHidden());
     }
 
     void dataSearchStopsOnCancel()

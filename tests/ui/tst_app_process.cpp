@@ -141,7 +141,7 @@ private slots:
             {
                 SettingsStore store(home.filePath(QStringLiteral("config/tarnwick/settings.json")));
                 PasswordProtector protector(home.filePath(QStringLiteral("config/tarnwick/key")));
-                TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
+                TMemTable profiles(QStringLiteral("cdsDatabases"), TableDefs::profiles());
                 Profiles::attachRules(profiles, {});
                 profiles.append();
                 profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Server"));

@@ -42,7 +42,7 @@ class TestAppStart : public QObject
     {
         if (profiles.isEmpty())
             profiles = {{QStringLiteral("Alpha"), FDbA}, {QStringLiteral("Stored"), FDbB}};
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
+        TMemTable t(QStringLiteral("p"), TableDefs::profiles());
         Profiles::attachRules(t, [] { return QStringLiteral("x"); });
         for (const Stored& p : profiles) {
             t.append();
@@ -60,7 +60,7 @@ class TestAppStart : public QObject
 
     QStringList storedNames()
     {
-        TMemTable t(QStringLiteral("p"), Profiles::fields());
+        TMemTable t(QStringLiteral("p"), TableDefs::profiles());
         Profiles::attachRules(t, [] { return QString(); });
         Profiles::load(*FStore, PasswordProtector(), t);
         QStringList names;

@@ -60,7 +60,7 @@ public:
 // A manager shown (not modal) over a table; the dialog goes before the table it hooks.
 struct Manager
 {
-    TMemTable table{QStringLiteral("cdsDatabases"), Profiles::fields()};
+    TMemTable table{QStringLiteral("cdsDatabases"), TableDefs::profiles()};
     FilterPrompt prompt;
     std::unique_ptr<TfrmDatabases> dialog;
     int nameRefusals = 0;
@@ -327,7 +327,7 @@ void TestDatabases::editPendingAtOpenIsPosted()
     QFETCH(QString, closing);
     // How the manager is opened on a database file without a profile: a new profile,
     // its database set, still in editing.
-    TMemTable table(QStringLiteral("cdsDatabases"), Profiles::fields());
+    TMemTable table(QStringLiteral("cdsDatabases"), TableDefs::profiles());
     Profiles::attachRules(table, [] { return QStringLiteral("plumbrook"); });
     table.append();
     table.setValue(QStringLiteral("DbDatabase"), QStringLiteral("/srv/new.fdb"));
@@ -401,7 +401,7 @@ void TestDatabases::upAndDown()
     QVERIFY(!m.dialog->isVisible());
     const PasswordProtector protector(FDir->filePath(QStringLiteral("key")), QByteArray("test machine"));
     Profiles::save(*FStore, protector, m.table);
-    TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+    TMemTable reloaded(QStringLiteral("cdsDatabases"), TableDefs::profiles());
     Profiles::attachRules(reloaded, [] { return QStringLiteral("plumbrook"); });
     Profiles::load(*FStore, protector, reloaded);
     QStringList names;
@@ -448,7 +448,7 @@ void TestDatabases::newProfilesMoveBeforeASave()
     QVERIFY(!d.isVisible());
     const PasswordProtector protector(FDir->filePath(QStringLiteral("key")), QByteArray("test machine"));
     Profiles::save(*FStore, protector, m.table);
-    TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+    TMemTable reloaded(QStringLiteral("cdsDatabases"), TableDefs::profiles());
     Profiles::attachRules(reloaded, [] { return QStringLiteral("plumbrook"); });
     Profiles::load(*FStore, protector, reloaded);
     QStringList names;
@@ -860,7 +860,7 @@ void TestDatabases::emptyList()
 
 void TestDatabases::tableHooksRestoredWhenClosed()
 {
-    TMemTable table(QStringLiteral("cdsDatabases"), Profiles::fields());
+    TMemTable table(QStringLiteral("cdsDatabases"), TableDefs::profiles());
     Profiles::attachRules(table, [] { return QStringLiteral("plumbrook"); });
     int scrolls = 0;
     table.AfterScroll = [&scrolls](TMemTable&) { ++scrolls; };

@@ -108,7 +108,7 @@ class TestDatabasesCreate : public QObject
     // The manager over one stored profile.
     std::unique_ptr<TfrmDatabases> manager(Prompt& prompt)
     {
-        FTable = std::make_unique<TMemTable>(QStringLiteral("cdsDatabases"), Profiles::fields());
+        FTable = std::make_unique<TMemTable>(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(*FTable, [this] { return Profiles::defaultPassword(*FStore); });
         FTable->append();
         FTable->setValue(QStringLiteral("DbName"), QStringLiteral("Existing"));

@@ -7,7 +7,7 @@
 
 bool storeProfiles(SettingsStore& store, const QList<QVariantMap>& profiles, const QString& startupName)
 {
-    TMemTable t(QStringLiteral("p"), Profiles::fields());
+    TMemTable t(QStringLiteral("p"), TableDefs::profiles());
     Profiles::attachRules(t, [] { return QStringLiteral("x"); });
     for (const QVariantMap& profile : profiles) {
         t.append();

@@ -78,7 +78,7 @@ private slots:
         const QString config = FDir.filePath(QStringLiteral("c%1").arg(QTest::currentTestFunction()));
         FStore = std::make_unique<SettingsStore>(config + QStringLiteral("/settings.json"));
         FProtector = std::make_unique<PasswordProtector>(config + QStringLiteral("/key"), QByteArray("machine-a"));
-        FTable = std::make_unique<TMemTable>(QStringLiteral("cdsDatabases"), Profiles::fields());
+        FTable = std::make_unique<TMemTable>(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(*FTable, [] { return QStringLiteral("plumbrook"); });
     }
 
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(FTable->post());
         QVERIFY_THROWS_EXCEPTION(SettingsError, Profiles::save(*FStore, broken, *FTable));
 
-        TMemTable reloaded(QStringLiteral("cdsDatabases"), Profiles::fields());
+        TMemTable reloaded(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(reloaded, [] { return QString(); });
         QVERIFY(!Profiles::load(*FStore, *FProtector, reloaded));
         QStringList stored;

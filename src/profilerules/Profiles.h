@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableDefs.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,10 +9,9 @@
 class PasswordProtector;
 class SettingsStore;
 class TMemTable;
-struct FieldDef;
 
-// Connection profiles: the fields and rules of the profile table, the fixed-width record
-// they are stored in, and the texts made from a profile.
+// Connection profiles: the rules of the profile table (its fields are TableDefs::profiles()),
+// the fixed-width record they are stored in, and the texts made from a profile.
 namespace Profiles {
 
 inline constexpr int RecordLength = 291;
@@ -18,9 +19,7 @@ inline constexpr int OlderRecordLength = 231;
 inline const QString Disconnected = QStringLiteral("<< Disconnected >>");
 
 // The longest database path or alias a profile holds.
-inline constexpr int MaxDatabaseLength = 1000;
-
-QList<FieldDef> fields();
+inline constexpr int MaxDatabaseLength = TableDefs::ProfileDatabaseLength;
 
 // The value cut to len characters, or padded with blanks up to len.
 QString FixSize(const QString& s, int len);

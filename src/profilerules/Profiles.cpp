@@ -49,24 +49,6 @@ QString keyName(int n)
 
 } // namespace
 
-QList<FieldDef> fields()
-{
-    return {
-        {QStringLiteral("id"), FieldType::Integer, 0, false},
-        {QStringLiteral("DbName"), FieldType::String, 40, false},
-        {QStringLiteral("DbType"), FieldType::String, 1, false},
-        {QStringLiteral("DbServer"), FieldType::String, 80, false},
-        {QStringLiteral("DbProtocol"), FieldType::String, 10, false},
-        // Wider than the 100 characters of older versions: deep folders need the room. The stored
-        // text has no width of its own, so older files read as they are.
-        {QStringLiteral("DbDatabase"), FieldType::String, MaxDatabaseLength, false},
-        {QStringLiteral("DbUserName"), FieldType::String, 20, false},
-        {QStringLiteral("DbPassword"), FieldType::String, 20, false},
-        {QStringLiteral("DbCharacterSet"), FieldType::String, 10, false},
-        {QStringLiteral("DataBaseName"), FieldType::String, MaxDatabaseLength + 100, true},
-    };
-}
-
 QString FixSize(const QString& s, int len)
 {
     if (s.size() > len)
