@@ -98,6 +98,7 @@ class SilentPrompt : public Prompt
 {
 public:
     bool askYesNo(const QString&) override { return false; }
+    bool askYesNoDefaultNo(const QString&) override { return false; }
     Answer askYesNoCancel(const QString&) override { return Answer::No; }
     void information(const QString&) override {}
     void warning(const QString&, const QString&) override {}
