@@ -185,12 +185,12 @@ void round(const QString& label, const QString& path, const QStringList& params,
 
     const fb::Connection::Traffic atClick = dm.IBDatabase.traffic();
     // The first table is shown as part of connecting, DDL included, as in the window.
-    std::printf("%s round %d: connect + readCatalog with the first table shown: %lld ms, %lld statements, "
-                "%lld round trips (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
-                qPrintable(label), number, qlonglong(connectMs), qlonglong(atConnect.runs),
-                qlonglong(atConnect.roundTrips()), qlonglong(connectStatements),
-                qlonglong(extract.statementsSent()), window.view.ListTables->count(),
-                dm.cdsGenerators.recordCount());
+    std::printf(
+        "%s round %d: connect + readCatalog with the first table shown: %lld ms, %lld statements, "
+        "%lld round trips (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
+        qPrintable(label), number, qlonglong(connectMs), qlonglong(atConnect.runs),
+        qlonglong(atConnect.roundTrips()), qlonglong(connectStatements), qlonglong(extract.statementsSent()),
+        window.view.ListTables->count(), dm.cdsGenerators.recordCount());
     std::printf("%s round %d: ListTablesClick (%s, %d columns, %lld DDL lines): %lld ms, %lld statements, "
                 "%lld round trips\n",
                 qPrintable(label), number, qPrintable(catalog.selectedCatalogName()),
@@ -210,8 +210,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool tcp = args.removeAll(QStringLiteral("--tcp")) > 0;
-    const QString path = !args.isEmpty() ? QFileInfo(args.at(0)).absoluteFilePath()
-                                         : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
+    const QString path = !args.isEmpty()
+                             ? QFileInfo(args.at(0)).absoluteFilePath()
+                             : QDir::temp().filePath(QStringLiteral("tarnwick-bench-catalog.fdb"));
     try {
         if (!QFile::exists(path))
             buildSchema(path);
@@ -222,18 +223,21 @@ int main(int argc, char** argv)
         if (tcp) {
             const QString host = qEnvironmentVariable("TARNWICK_TEST_FB_HOST", QStringLiteral("127.0.0.1"));
             const QString port = qEnvironmentVariable("TARNWICK_TEST_FB_PORT", QStringLiteral("3050"));
-            const QString dir = qEnvironmentVariable("TARNWICK_TEST_FB_DATADIR", QStringLiteral("/var/lib/tarnwick-test"));
+            const QString dir =
+                qEnvironmentVariable("TARNWICK_TEST_FB_DATADIR", QStringLiteral("/var/lib/tarnwick-test"));
             const QString served = dir + QStringLiteral("/tarnwick-bench-catalog.fdb");
             QFile::remove(served);
             if (!QFile::copy(path, served))
                 throw fb::Error(QStringLiteral("Cannot copy the schema to %1").arg(served));
-            if (const passwd* pw = ::getpwnam("firebird"))
-                [[maybe_unused]] int rc = ::chown(QFile::encodeName(served).constData(), pw->pw_uid, pw->pw_gid);
+            if (const passwd* pw = ::getpwnam("firebird")) [[maybe_unused]]
+                int rc = ::chown(QFile::encodeName(served).constData(), pw->pw_uid, pw->pw_gid);
             const QStringList params{QStringLiteral("user_name=SYSDBA"),
-                                     QStringLiteral("password=") + qEnvironmentVariable("TARNWICK_TEST_FB_PASSWORD"),
+                                     QStringLiteral("password=") +
+                                         qEnvironmentVariable("TARNWICK_TEST_FB_PASSWORD"),
                                      QStringLiteral("lc_ctype=UTF8")};
             for (int n = 1; n <= 3; ++n)
-                round(QStringLiteral("tcp"), host + QLatin1Char('/') + port + QLatin1Char(':') + served, params, n);
+                round(QStringLiteral("tcp"), host + QLatin1Char('/') + port + QLatin1Char(':') + served,
+                      params, n);
             QFile::remove(served);
         }
     } catch (const fb::Error& e) {

@@ -16,7 +16,8 @@ QStringList embeddedParams()
 void createDatabase(const QString& path)
 {
     fb::Connection::createDatabase(
-        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8").arg(path));
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+            .arg(path));
 }
 
 void runSql(fb::Connection& connection, const QString& sql)

@@ -37,9 +37,9 @@ const QStringList Params = bench::embeddedParams();
 struct Figure
 {
     double seconds = 0;
-    long peakKiB = 0;  // peak resident size during the run
-    long growKiB = 0;  // peak above the resident size at the start
-    qint64 bytes = 0;  // size of the file written
+    long peakKiB = 0; // peak resident size during the run
+    long growKiB = 0; // peak above the resident size at the start
+    qint64 bytes = 0; // size of the file written
 };
 
 Figure measure(const std::function<QString()>& work)
@@ -64,7 +64,8 @@ std::optional<Figure> median(std::vector<Figure> figures)
 {
     if (figures.empty())
         return std::nullopt;
-    std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
     return figures[figures.size() / 2];
 }
 
@@ -80,7 +81,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const QStringList parts = QString::fromLocal8Bit(argc > 2 ? argv[2] : "raw,csv,xlsx,ods,isql").split(u',');
+    const QStringList parts =
+        QString::fromLocal8Bit(argc > 2 ? argv[2] : "raw,csv,xlsx,ods,isql").split(u',');
     QTemporaryDir dir;
     if (argc > 3 && qstrcmp(argv[3], "keep") == 0) {
         dir.setAutoRemove(false);
@@ -94,13 +96,15 @@ int main(int argc, char** argv)
         bench::createDatabase(db);
         fb::Connection connection;
         connection.attach(db, Params);
-        runSql(connection, QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
-                                       "amount numeric(18,4), created timestamp, note varchar(60))"));
-        runSql(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                                       "i = i + 1; insert into big values (:i, 'name ' || :i, :i * 1.2345, "
-                                       "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
-                                       "'a note of some length for row ' || :i); end end")
-                            .arg(rows));
+        runSql(connection,
+               QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
+                              "amount numeric(18,4), created timestamp, note varchar(60))"));
+        runSql(connection,
+               QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                              "i = i + 1; insert into big values (:i, 'name ' || :i, :i * 1.2345, "
+                              "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+                              "'a note of some length for row ' || :i); end end")
+                   .arg(rows));
         connection.detach();
     }
     std::printf("%d rows x 5 columns (INTEGER, VARCHAR(30), NUMERIC(18,4), TIMESTAMP, VARCHAR(60))\n", rows);
@@ -119,9 +123,9 @@ int main(int argc, char** argv)
         QElapsedTimer isqlTimer;
         isqlTimer.start();
         isqlExit = QProcess::execute(QStringLiteral("isql-fb"),
-                                     {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
-                                      QStringLiteral("UTF8"), QStringLiteral("-i"), script, QStringLiteral("-o"),
-                                      isqlOut, db});
+                                     {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                      QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-i"),
+                                      script, QStringLiteral("-o"), isqlOut, db});
         isqlSeconds = double(isqlTimer.nsecsElapsed()) / 1e9;
         rusage children{};
         if (getrusage(RUSAGE_CHILDREN, &children) == 0)
@@ -208,15 +212,15 @@ int main(int argc, char** argv)
         print(".ods export", *ods, rawSeconds);
     if (isqlSeconds) {
         std::printf("%-34s %8.2f s  %6.2fx raw  peak RSS %7ld KiB  (exit %d)     file %9.1f MiB\n",
-                    "isql-fb to a file", *isqlSeconds, rawSeconds > 0 ? *isqlSeconds / rawSeconds : 0.0, isqlPeakKiB,
-                    isqlExit,
-                    double(QFileInfo(isqlOut).size()) / (1024.0 * 1024.0));
+                    "isql-fb to a file", *isqlSeconds, rawSeconds > 0 ? *isqlSeconds / rawSeconds : 0.0,
+                    isqlPeakKiB, isqlExit, double(QFileInfo(isqlOut).size()) / (1024.0 * 1024.0));
     }
     if (raw && csv)
         std::printf("CSV / raw fetch: %.2fx (aim <= 1.2x)\n", csv->seconds / raw->seconds);
     if (csv && isqlSeconds)
         std::printf("isql-fb / CSV: %.2fx (aim >= 2x)\n", *isqlSeconds / csv->seconds);
     if (csv && csvTenth)
-        std::printf("CSV peak growth: %ld KiB for all rows, %ld KiB for a tenth\n", csv->growKiB, csvTenth->growKiB);
+        std::printf("CSV peak growth: %ld KiB for all rows, %ld KiB for a tenth\n", csv->growKiB,
+                    csvTenth->growKiB);
     return 0;
 }

@@ -45,7 +45,7 @@ int scriptStatements(const QStringList& lines)
 struct Figures
 {
     qint64 ms = 0;
-    int statements = 0;     // in the script
+    int statements = 0;      // in the script
     qint64 catalogReads = 0; // statements sent to read the catalog (ours only)
     int lines = 0;
 };
@@ -75,7 +75,8 @@ Figures isqlOnce(const QString& path)
     QProcess p;
     QElapsedTimer timer;
     timer.start();
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    p.start(QStringLiteral("isql-fb"),
+            {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         throw fb::Error(QStringLiteral("isql-fb -x failed: ") + QString::fromUtf8(p.readAllStandardError()));
     Figures f;

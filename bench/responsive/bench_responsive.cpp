@@ -94,7 +94,8 @@ struct CancelLater
         QTimer::singleShot(afterMs, [this, &session] {
             sinceCancel.start();
             QObject::connect(
-                &session, &fb::Session::busyChanged, [this](bool busy) {
+                &session, &fb::Session::busyChanged,
+                [this](bool busy) {
                     if (!busy && toIdle < 0)
                         toIdle = sinceCancel.elapsed();
                 },
@@ -107,9 +108,10 @@ struct CancelLater
 void row(const char* what, qint64 gapMs, qint64 cancelMs, double seconds, double baseline, const char* unit,
          double amount)
 {
-    std::printf("%-34s gap %5lld ms   cancel->idle %5lld ms   %8.2f s (%9.0f %s/s)   alone %8.2f s   ratio %.2f\n",
-                what, static_cast<long long>(gapMs), static_cast<long long>(cancelMs), seconds, amount / seconds, unit,
-                baseline, seconds / baseline);
+    std::printf(
+        "%-34s gap %5lld ms   cancel->idle %5lld ms   %8.2f s (%9.0f %s/s)   alone %8.2f s   ratio %.2f\n",
+        what, static_cast<long long>(gapMs), static_cast<long long>(cancelMs), seconds, amount / seconds,
+        unit, baseline, seconds / baseline);
     std::fflush(stdout);
 }
 
@@ -128,13 +130,15 @@ int main(int argc, char** argv)
     {
         fb::Connection c;
         c.attach(db, kParams);
-        bench::runSql(c, QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
-                                        "amount numeric(18,4), created timestamp, note varchar(60))"));
-        bench::runSql(c, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                                        "i = i + 1; insert into big values (:i, 'name ' || :i, :i * 1.2345, "
-                                        "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
-                                        "'a note of some length for row ' || :i); end end")
-                             .arg(rows));
+        bench::runSql(c,
+                      QStringLiteral("create table big (id integer not null primary key, name varchar(30), "
+                                     "amount numeric(18,4), created timestamp, note varchar(60))"));
+        bench::runSql(c,
+                      QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                                     "i = i + 1; insert into big values (:i, 'name ' || :i, :i * 1.2345, "
+                                     "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+                                     "'a note of some length for row ' || :i); end end")
+                          .arg(rows));
         bench::runSql(c, QStringLiteral("create table s (id integer, name varchar(30))"));
     }
     QString script;
@@ -185,7 +189,8 @@ int main(int argc, char** argv)
     ScriptedPrompt prompt;
     TAppMain window(store, prompt, QString());
     if (!window.dm().isConnected()) {
-        std::fprintf(stderr, "the window did not connect: %s\n", qPrintable(ScriptedPrompt::describe(prompt.calls())));
+        std::fprintf(stderr, "the window did not connect: %s\n",
+                     qPrintable(ScriptedPrompt::describe(prompt.calls())));
         return 1;
     }
     window.show();

@@ -49,14 +49,14 @@ const QStringList kParams = bench::embeddedParams();
 void fill(fb::Connection& connection, const QString& table, int rows)
 {
     runSql(connection, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
-                                   "amount numeric(18,4), created timestamp, note varchar(60))")
-                        .arg(table));
+                                      "amount numeric(18,4), created timestamp, note varchar(60))")
+                           .arg(table));
     runSql(connection, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                                   "i = i + 1; insert into %2 values (:i, 'name ' || :i, :i * 1.2345, "
-                                   "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
-                                   "'a note of some length for row ' || :i); end end")
-                        .arg(rows)
-                        .arg(table));
+                                      "i = i + 1; insert into %2 values (:i, 'name ' || :i, :i * 1.2345, "
+                                      "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+                                      "'a note of some length for row ' || :i); end end")
+                           .arg(rows)
+                           .arg(table));
 }
 
 // Bytes of one value as the client fetched it: the width of fixed-size kinds, the bytes of
@@ -204,9 +204,10 @@ void memoryPerRow(TAppMain& app, const QString& table)
                 grid > start ? double(copy - grid) / double(grid - start) : 0,
                 peak >= 0 ? qPrintable(QString::number(perRow(peak - grid, rows), 'f', 0))
                           : "? (peak not reset)");
-    std::printf("resident memory over the start with the copy open %+ld KiB; after the user's Commit %+ld KiB, "
-                "re-run %+ld KiB, disconnect %+ld KiB\n",
-                copy - start, afterCommit - start, afterRerun - start, afterDisconnect - start);
+    std::printf(
+        "resident memory over the start with the copy open %+ld KiB; after the user's Commit %+ld KiB, "
+        "re-run %+ld KiB, disconnect %+ld KiB\n",
+        copy - start, afterCommit - start, afterRerun - start, afterDisconnect - start);
 }
 
 double median(std::vector<double> values)

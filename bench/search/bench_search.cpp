@@ -41,17 +41,20 @@ int main(int argc, char** argv)
         for (int t = 0; t < tables; ++t) {
             const QString name = QStringLiteral("T%1").arg(t, 3, 10, QLatin1Char('0'));
             names << name;
-            runSql(dm.IBDatabase, QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
-                                              "amount numeric(18,4), created timestamp, note varchar(60))")
-                                   .arg(name));
-            runSql(dm.IBDatabase, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
-                                              "begin i = i + 1; insert into %2 values (:i, 'name ' || :i, "
-                                              ":i * 1.2345, dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
-                                              "'a note of some length for row ' || :i); end end")
-                                   .arg(rowsPerTable)
-                                   .arg(name));
+            runSql(dm.IBDatabase,
+                   QStringLiteral("create table %1 (id integer not null primary key, name varchar(30), "
+                                  "amount numeric(18,4), created timestamp, note varchar(60))")
+                       .arg(name));
+            runSql(dm.IBDatabase,
+                   QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                                  "begin i = i + 1; insert into %2 values (:i, 'name ' || :i, "
+                                  ":i * 1.2345, dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+                                  "'a note of some length for row ' || :i); end end")
+                       .arg(rowsPerTable)
+                       .arg(name));
         }
-        std::printf("filled %d tables x %d rows in %.1f s\n", tables, rowsPerTable, fillTimer.elapsed() / 1000.0);
+        std::printf("filled %d tables x %d rows in %.1f s\n", tables, rowsPerTable,
+                    fillTimer.elapsed() / 1000.0);
         const long rssBefore = statusKiB("VmRSS:");
 
         DataSearch search(dm);
@@ -71,7 +74,8 @@ int main(int argc, char** argv)
         const qint64 totalMs = timer.elapsed();
         std::printf("data search: %d tables, %d rows, %d matches\n", tables, tables * rowsPerTable, matches);
         std::printf("  total %.2f s (%.0f rows/s), first result after %lld ms\n", totalMs / 1000.0,
-                    tables * rowsPerTable * 1000.0 / qMax<qint64>(totalMs, 1), static_cast<long long>(firstResultMs));
+                    tables * rowsPerTable * 1000.0 / qMax<qint64>(totalMs, 1),
+                    static_cast<long long>(firstResultMs));
         std::printf("  resident before %ld KiB, peak resident %ld KiB\n", rssBefore, statusKiB("VmHWM:"));
         dm.IBTransaction.commit();
         dm.IBDatabase.detach();

@@ -77,8 +77,8 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        std::printf("%10d %10.1f %10.3f %10.3f %10.3f %10.3f\n", count, QFileInfo(path).size() / (1024.0 * 1024.0),
-                    bestSave, bestLoad, bestSaveCpu, bestLoadCpu);
+        std::printf("%10d %10.1f %10.3f %10.3f %10.3f %10.3f\n", count,
+                    QFileInfo(path).size() / (1024.0 * 1024.0), bestSave, bestLoad, bestSaveCpu, bestLoadCpu);
     }
     return 0;
 }

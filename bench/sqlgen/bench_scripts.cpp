@@ -13,11 +13,11 @@
 #include "ScriptEditor.h"
 #include "ScriptGenerator.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
 #include <cstdio>
 #include <functional>
 
@@ -39,8 +39,8 @@ void measure(const char* what, const std::function<QString()>& step)
     const QString note = step();
     const double ms = timer.nsecsElapsed() / 1e6;
     const long peak = statusKiB("VmHWM:");
-    std::printf("%-46s %9.1f ms  peak %+8ld KiB%s  %s\n", what, ms, peak - before, reset ? "" : " (peak not reset)",
-                qPrintable(note));
+    std::printf("%-46s %9.1f ms  peak %+8ld KiB%s  %s\n", what, ms, peak - before,
+                reset ? "" : " (peak not reset)", qPrintable(note));
 }
 
 } // namespace
@@ -59,12 +59,14 @@ int main(int argc, char** argv)
         {
             QElapsedTimer timer;
             timer.start();
-            runSql(db, QStringLiteral("create table million (id integer not null primary key, name varchar(30), "
-                                   "amount numeric(18,4), created timestamp, note varchar(60))"));
-            runSql(db, QStringLiteral("execute block as declare i integer = 0; begin while (i < 1000000) do begin "
-                                   "i = i + 1; insert into million values (:i, 'name ''' || :i, :i * 1.2345, "
-                                   "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
-                                   "'a note of some length for row ' || :i); end end"));
+            runSql(db,
+                   QStringLiteral("create table million (id integer not null primary key, name varchar(30), "
+                                  "amount numeric(18,4), created timestamp, note varchar(60))"));
+            runSql(db, QStringLiteral(
+                           "execute block as declare i integer = 0; begin while (i < 1000000) do begin "
+                           "i = i + 1; insert into million values (:i, 'name ''' || :i, :i * 1.2345, "
+                           "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+                           "'a note of some length for row ' || :i); end end"));
             std::printf("filled 1,000,000 rows x 5 columns in %.1f s\n", timer.elapsed() / 1000.0);
         }
         fb::Transaction tr(db);
@@ -89,7 +91,9 @@ int main(int argc, char** argv)
             st.open();
             StatementRows rows(st);
             const ScriptLines script = MontacomandoInsert(rows, scriptTableName(kSelect));
-            return QStringLiteral("%1 lines, %2 MB of UTF-8").arg(script.count()).arg(script.utf8().size() / 1e6, 0, 'f', 1);
+            return QStringLiteral("%1 lines, %2 MB of UTF-8")
+                .arg(script.count())
+                .arg(script.utf8().size() / 1e6, 0, 'f', 1);
         });
 
         ScriptLines script;
@@ -99,7 +103,9 @@ int main(int argc, char** argv)
             query.open(kSelect, 256);
             QueryRows rows(query);
             script = MontacomandoInsert(rows, scriptTableName(kSelect));
-            return QStringLiteral("%1 lines; the %2 rows stay fetched for the grid").arg(script.count()).arg(query.rowCount());
+            return QStringLiteral("%1 lines; the %2 rows stay fetched for the grid")
+                .arg(script.count())
+                .arg(query.rowCount());
         });
 
         QsciScintilla editor;

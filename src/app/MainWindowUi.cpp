@@ -245,7 +245,8 @@ void MainWindowUi::setupTablesTab()
 
     comboFilter = named(new QComboBox(TabSheetTables), "comboFilter");
     comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
-                           QStringLiteral("Filter on the Tables (contem)"), QStringLiteral("Filter on the Field")});
+                           QStringLiteral("Filter on the Tables (contem)"),
+                           QStringLiteral("Filter on the Field")});
     comboFilter->setCurrentIndex(-1);
     EditFilter = named(new QLineEdit(TabSheetTables), "EditFilter");
     LabelTables = named(new QLabel(TabSheetTables), "LabelTables");

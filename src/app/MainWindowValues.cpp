@@ -7,7 +7,8 @@
 namespace {
 
 // A value of another type than we write (edited by hand) keeps the default instead of stopping start-up.
-template <typename T, typename Read> void readIfPresent(const SettingsHandle& reg, const QString& name, T& out, Read read)
+template <typename T, typename Read>
+void readIfPresent(const SettingsHandle& reg, const QString& name, T& out, Read read)
 {
     if (!reg.valueExists(name))
         return;

@@ -1,28 +1,28 @@
 #include "TAppMain.h"
 
+#include "CatalogController.h"
 #include "CommandLine.h"
+#include "EditorsController.h"
+#include "ExecController.h"
 #include "FbError.h"
 #include "FbSession.h"
 #include "MainWindowValues.h"
+#include "MetadataController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
-#include "SearchController.h"
-#include "CatalogController.h"
-#include "EditorsController.h"
-#include "ExecController.h"
-#include "MetadataController.h"
-#include "ResultExports.h"
-#include "TransactionController.h"
-#include "ScriptsController.h"
-#include "StatementRunner.h"
 #include "Prompt.h"
+#include "ResultExports.h"
+#include "ScriptsController.h"
+#include "SearchController.h"
 #include "SettingsError.h"
 #include "SettingsStore.h"
+#include "StatementRunner.h"
 #include "TDm.h"
 #include "TableNames.h"
 #include "TarnwickApplication.h"
 #include "TfrmAbout.h"
+#include "TransactionController.h"
 #include "WindowPlacement.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -51,7 +51,8 @@ namespace {
 QString editorFileStem(const QString& name)
 {
     // Editor texts live in the per-user data folder of the program.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarnwick/") + name;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tarnwick/") + name;
 }
 
 void setSplitterSecondHeight(QSplitter* splitter, int height)
@@ -123,7 +124,8 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FProfiles->setDefaultDB(values.DefaultDB);
     FUi.InternalTables1->setChecked(values.InternalTables);
     // Outside 0..2 nothing is selected now; showing the window selects the first mode.
-    FUi.comboFilter->setCurrentIndex(values.DefaultComboFilter >= 0 && values.DefaultComboFilter < FUi.comboFilter->count()
+    FUi.comboFilter->setCurrentIndex(values.DefaultComboFilter >= 0 &&
+                                             values.DefaultComboFilter < FUi.comboFilter->count()
                                          ? values.DefaultComboFilter
                                          : -1);
 
@@ -175,8 +177,9 @@ int TAppMain::leftPanelWidth() const
     const int frame = 2 * FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
     const int tabs = FUi.PageControlPrincipal->tabBar()->sizeHint().width() + frame;
     int row = fm.horizontalAdvance(QStringLiteral("RDB$RELATION_NAME")) +
-              fm.horizontalAdvance(QStringLiteral("VARCHAR (255)")) + 4 * fm.horizontalAdvance(QLatin1Char('M')) +
-              fm.horizontalAdvance(QStringLiteral("Null")) + fm.horizontalAdvance(QStringLiteral("Key")) +
+              fm.horizontalAdvance(QStringLiteral("VARCHAR (255)")) +
+              4 * fm.horizontalAdvance(QLatin1Char('M')) + fm.horizontalAdvance(QStringLiteral("Null")) +
+              fm.horizontalAdvance(QStringLiteral("Key")) +
               5 * 2 * FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_HeaderMargin) +
               FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frame;
     return qMax(280, qMax(tabs, row));
@@ -250,12 +253,15 @@ void TAppMain::closeEvent(QCloseEvent* event)
             return;
         FCloseWhenIdle = true;
         FDm->session.cancel();
-        connect(&FDm->session, &fb::Session::busyChanged, this, [this](bool busy) {
-            if (busy || !FCloseWhenIdle)
-                return;
-            FCloseWhenIdle = false;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }, Qt::SingleShotConnection);
+        connect(
+            &FDm->session, &fb::Session::busyChanged, this,
+            [this](bool busy) {
+                if (busy || !FCloseWhenIdle)
+                    return;
+                FCloseWhenIdle = false;
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
         return;
     }
     if (!FTerminating && !FormCloseQuery()) {
@@ -291,7 +297,8 @@ void TAppMain::FormClose()
     MainWindowValues values;
     values.Filter = FUi.EditFilter->text();
     values.DefaultTable = selected ? ExtractSpaces(selected->text()) : QString();
-    values.DefaultTableTopIndex = FUi.ListTables->count() > 0 ? FUi.ListTables->indexAt(QPoint(1, 1)).row() : 0;
+    values.DefaultTableTopIndex =
+        FUi.ListTables->count() > 0 ? FUi.ListTables->indexAt(QPoint(1, 1)).row() : 0;
     if (values.DefaultTableTopIndex < 0)
         values.DefaultTableTopIndex = 0;
     values.DefaultDB = FProfiles->defaultDB();
@@ -386,4 +393,3 @@ void TAppMain::applyPlacement()
         // An unreadable record leaves the window as designed.
     }
 }
-

@@ -13,23 +13,23 @@
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ProfilesController.h"
-#include "ScriptRunner.h"
-#include "SearchController.h"
 #include "ResultExports.h"
 #include "ResultWindows.h"
+#include "ScriptRunner.h"
 #include "ScriptsController.h"
+#include "SearchController.h"
 #include "StatementRunner.h"
-#include "TarnwickApplication.h"
 #include "TDm.h"
+#include "TarnwickApplication.h"
 #include "TransactionController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
-#include <QToolButton>
 
 void TAppMain::wireSubsystems()
 {
@@ -256,10 +256,10 @@ void TAppMain::wireScripts()
 void TAppMain::wireSession()
 {
     FWatch = new SessionWatch(FDm->session, this, statusBar(), this);
-    for (QAction* a : {FUi.ActionExecute, FUi.ActionCommit, FUi.ActionRollback, FUi.ActionUpdate, FUi.ActionDataBase,
-                       FUi.ActionExportAll, FUi.ActionMetadata, FUi.InternalTables1})
+    for (QAction* a : {FUi.ActionExecute, FUi.ActionCommit, FUi.ActionRollback, FUi.ActionUpdate,
+                       FUi.ActionDataBase, FUi.ActionExportAll, FUi.ActionMetadata, FUi.InternalTables1})
         FWatch->guard(a);
-    const QList<QWidget*> widgets{FUi.BtnDatabases, FUi.BtnExportTo, FUi.BtnUpdate, FUi.BtnExecute,
+    const QList<QWidget*> widgets{FUi.BtnDatabases, FUi.BtnExportTo, FUi.BtnUpdate,  FUi.BtnExecute,
                                   FUi.BtnCommit,    FUi.BtnRollback, FUi.comboFilter};
     for (QWidget* w : widgets)
         FWatch->guard(w);

@@ -18,7 +18,10 @@ public:
 
     void setPrompt(Prompt* prompt) { FPrompt = prompt; }
     // Sees every failure before the box; true: it was dealt with (the user has been told).
-    void setFailureFilter(std::function<bool(const std::exception&)> filter) { FFailureFilter = std::move(filter); }
+    void setFailureFilter(std::function<bool(const std::exception&)> filter)
+    {
+        FFailureFilter = std::move(filter);
+    }
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Safe from any thread, including the database client's signal thread.

@@ -42,9 +42,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     version->setObjectName(QStringLiteral("LabelVersion"));
     layout->addWidget(version);
     layout->addSpacing(8);
-    layout->addWidget(link(QStringLiteral("https://firebirdsql.org"), QStringLiteral("firebirdsql.org"), frame));
+    layout->addWidget(
+        link(QStringLiteral("https://firebirdsql.org"), QStringLiteral("firebirdsql.org"), frame));
     layout->addWidget(link(QStringLiteral("https://www.qt.io"), QStringLiteral("www.qt.io"), frame));
-    layout->addWidget(link(QStringLiteral("mailto:tarnwick@localhost"), QStringLiteral("tarnwick@localhost"), frame));
+    layout->addWidget(
+        link(QStringLiteral("mailto:tarnwick@localhost"), QStringLiteral("tarnwick@localhost"), frame));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <algorithm>
 #include <QElapsedTimer>
-#include <QWindow>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -87,7 +87,8 @@ void TfrmSplash::paintEvent(QPaintEvent*)
     QFont text(font());
     text.setPointSize(11);
     p.setFont(text);
-    p.drawText(QRect(28, 104, width() - 56, 24), Qt::AlignLeft, QStringLiteral("Manutenção em banco da dados - Firebird"));
+    p.drawText(QRect(28, 104, width() - 56, 24), Qt::AlignLeft,
+               QStringLiteral("Manutenção em banco da dados - Firebird"));
     p.drawText(QRect(28, 130, width() - 56, 24), Qt::AlignLeft, QStringLiteral("Versão 1.00"));
     p.setPen(QColor(0xa0, 0xc0, 0xff));
     p.drawText(QRect(28, 168, width() - 56, 20), Qt::AlignLeft, QStringLiteral("https://firebirdsql.org"));

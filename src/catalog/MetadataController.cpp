@@ -27,10 +27,12 @@ MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView vie
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint& at) { FPmGenerators->popup(grid->viewport()->mapToGlobal(at)); });
-    connect(FView.DBGridGenerators, &QAbstractItemView::doubleClicked, this, [this] { Alterarvalor1Click(); });
+    connect(FView.DBGridGenerators, &QAbstractItemView::doubleClicked, this,
+            [this] { Alterarvalor1Click(); });
     connect(FView.ActionMetadata, &QAction::triggered, this, [this] { ActionMetadataExecute(); });
     connect(FView.Selectfrom1, &QAction::triggered, this, [this] { Selectfrom1Click(); });
-    connect(FView.Limparosdadosdatabela1, &QAction::triggered, this, [this] { Limparosdadosdatabela1Click(); });
+    connect(FView.Limparosdadosdatabela1, &QAction::triggered, this,
+            [this] { Limparosdadosdatabela1Click(); });
     FDm.cdsStoreProcedure.AfterScroll = [this](TMemTable&) { cdsStoreProcedureAfterScroll(); };
 }
 
@@ -42,7 +44,8 @@ MetadataController::~MetadataController()
 void MetadataController::showText(const QStringList& lines, const QString& caption)
 {
     FView.MemoMetadataGeral->setText(lines.join(QLatin1Char('\n')));
-    FView.PageControlScript->setTabText(FView.PageControlScript->indexOf(FView.TabSheetMetadataGeral), caption);
+    FView.PageControlScript->setTabText(FView.PageControlScript->indexOf(FView.TabSheetMetadataGeral),
+                                        caption);
 }
 
 void MetadataController::ActionMetadataExecute()
@@ -50,17 +53,16 @@ void MetadataController::ActionMetadataExecute()
     QStringList lines;
     FDm.session.run(QStringLiteral("Extracting the database's DDL"),
                     [&] { lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Database); });
-    showText(lines, QStringLiteral("Metadata (Database: ") + FDm.cdsDatabases.asString(QStringLiteral("DbName")) +
-                        QLatin1Char(')'));
+    showText(lines, QStringLiteral("Metadata (Database: ") +
+                        FDm.cdsDatabases.asString(QStringLiteral("DbName")) + QLatin1Char(')'));
     FView.PageControlScript->setCurrentWidget(FView.TabSheetMetadataGeral);
 }
 
 void MetadataController::showTableMetadata(const QString& tableName)
 {
     QStringList lines;
-    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName), [&] {
-        lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
-    });
+    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName),
+                    [&] { lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName); });
     showText(lines, QStringLiteral("Metadata (Table: %1)").arg(tableName));
 }
 
@@ -98,8 +100,8 @@ void MetadataController::Alterarvalor1Click()
     FDm.session.run(QStringLiteral("Setting the generator %1").arg(name), [&] {
         InternalReadGuard guard(FDm);
         fb::Statement statement(FDm.IBDatabase, FDm.IBTransactionInternal);
-        statement.prepare(QStringLiteral("Set Generator ") + CatalogSql::delimited(name) + QStringLiteral(" To ") +
-                          QString::number(*value));
+        statement.prepare(QStringLiteral("Set Generator ") + CatalogSql::delimited(name) +
+                          QStringLiteral(" To ") + QString::number(*value));
         statement.execute();
     });
     generators.edit();

@@ -36,7 +36,8 @@ TfrmGeneratorValue::TfrmGeneratorValue(QWidget* parent) : QDialog(parent, Qt::To
     valor->setObjectName(QStringLiteral("valor"));
     valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Digits with an optional sign; the range is checked on every change.
-    valor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), valor));
+    valor->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), valor));
     ask->setBuddy(valor);
     LabelInvalid = new QLabel(QStringLiteral("Informe um número inteiro entre -9223372036854775808 e "
                                              "9223372036854775807"),

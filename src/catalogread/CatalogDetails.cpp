@@ -65,21 +65,17 @@ void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& 
     // failing the whole list.
     q.prepare({QStringLiteral("execute block returns (NAME type of column rdb$generators.rdb$generator_name, "
                               "VAL bigint) as"),
-               QStringLiteral("begin"),
-               QStringLiteral("  for select rdb$generator_name from rdb$generators"),
-               QStringLiteral("      where rdb$generator_name not starting ") + literal(QStringLiteral("RDB$")) +
-                   QStringLiteral(" and rdb$generator_name not starting ") + literal(QStringLiteral("SQL$")),
-               QStringLiteral("      order by rdb$generator_name into :NAME do"),
-               QStringLiteral("  begin"),
-               QStringLiteral("    VAL = null;"),
-               QStringLiteral("    begin"),
-               QStringLiteral("      execute statement 'select gen_id(\"' || replace(trim(trailing from NAME), '\"', '\"\"') || "
+               QStringLiteral("begin"), QStringLiteral("  for select rdb$generator_name from rdb$generators"),
+               QStringLiteral("      where rdb$generator_name not starting ") +
+                   literal(QStringLiteral("RDB$")) + QStringLiteral(" and rdb$generator_name not starting ") +
+                   literal(QStringLiteral("SQL$")),
+               QStringLiteral("      order by rdb$generator_name into :NAME do"), QStringLiteral("  begin"),
+               QStringLiteral("    VAL = null;"), QStringLiteral("    begin"),
+               QStringLiteral("      execute statement 'select gen_id(\"' || replace(trim(trailing from "
+                              "NAME), '\"', '\"\"') || "
                               "'\", 0) from rdb$database' into :VAL;"),
-               QStringLiteral("      when any do VAL = null;"),
-               QStringLiteral("    end"),
-               QStringLiteral("    suspend;"),
-               QStringLiteral("  end"),
-               QStringLiteral("end")});
+               QStringLiteral("      when any do VAL = null;"), QStringLiteral("    end"),
+               QStringLiteral("    suspend;"), QStringLiteral("  end"), QStringLiteral("end")});
     q.open();
     while (q.fetch()) {
         generators.append();

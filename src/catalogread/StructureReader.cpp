@@ -34,7 +34,8 @@ QString param()
 
 StructureReader::StructureReader(TDm& dm, CatalogStats& stats) : FDm(dm), FStats(stats) {}
 
-TableStructure StructureReader::read(const QString& tableName, TDestination destination, TMemTable& structures)
+TableStructure StructureReader::read(const QString& tableName, TDestination destination,
+                                     TMemTable& structures)
 {
     TableStructure result;
     const bool memoryData = destination == TDestination::deMemoryData;
@@ -42,21 +43,22 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
     CatalogQuery first(FDm, FStats);
 
     // Key membership and the domain's null flag come with the columns, in the same statement.
-    first.prepare({QStringLiteral("select r.rdb$field_source Field_Source, r.rdb$field_name Field_Name, "
-                                  "t.rdb$type_name Field_Type, f.rdb$field_length Field_Size, "
-                                  "r.rdb$null_flag Field_NotNull, f.rdb$null_flag Domain_NotNull,"),
-                   QStringLiteral("  (select first 1 1 from rdb$relation_constraints c"),
-                   QStringLiteral("     join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name"),
-                   QStringLiteral("     where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = ") +
-                       literal(QStringLiteral("PRIMARY KEY")),
-                   QStringLiteral("       and s.rdb$field_name = r.rdb$field_name) Field_Key"),
-                   QStringLiteral("from rdb$relation_fields r"),
-                   QStringLiteral("join rdb$fields f on f.rdb$field_name = r.rdb$field_source"),
-                   QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type"),
-                   QStringLiteral("where (r.rdb$relation_name=") + param() +
-                       QStringLiteral(") and (t.rdb$field_name=") +
-                       literal(QStringLiteral("RDB$FIELD_TYPE")) + QLatin1Char(')'),
-                   QStringLiteral("order by r.rdb$field_position")});
+    first.prepare(
+        {QStringLiteral("select r.rdb$field_source Field_Source, r.rdb$field_name Field_Name, "
+                        "t.rdb$type_name Field_Type, f.rdb$field_length Field_Size, "
+                        "r.rdb$null_flag Field_NotNull, f.rdb$null_flag Domain_NotNull,"),
+         QStringLiteral("  (select first 1 1 from rdb$relation_constraints c"),
+         QStringLiteral("     join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name"),
+         QStringLiteral("     where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = ") +
+             literal(QStringLiteral("PRIMARY KEY")),
+         QStringLiteral("       and s.rdb$field_name = r.rdb$field_name) Field_Key"),
+         QStringLiteral("from rdb$relation_fields r"),
+         QStringLiteral("join rdb$fields f on f.rdb$field_name = r.rdb$field_source"),
+         QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type"),
+         QStringLiteral("where (r.rdb$relation_name=") + param() +
+             QStringLiteral(") and (t.rdb$field_name=") + literal(QStringLiteral("RDB$FIELD_TYPE")) +
+             QLatin1Char(')'),
+         QStringLiteral("order by r.rdb$field_position")});
     first.setText(0, tableName);
     first.open();
 
@@ -82,11 +84,12 @@ TableStructure StructureReader::read(const QString& tableName, TDestination dest
 
         // Every index with its segments in order; an expression index has none, and the left
         // join gives it one empty segment.
-        first.prepare({QStringLiteral("select i.rdb$index_name nome, s.rdb$field_name FIELD_NAME from ") +
-                           CatalogSql::delimited(QStringLiteral("RDB$INDICES")) + QStringLiteral(" i"),
-                       QStringLiteral("left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"),
-                       QStringLiteral("where i.rdb$relation_name = ") + param(),
-                       QStringLiteral("order by i.rdb$index_name, s.rdb$field_position")});
+        first.prepare(
+            {QStringLiteral("select i.rdb$index_name nome, s.rdb$field_name FIELD_NAME from ") +
+                 CatalogSql::delimited(QStringLiteral("RDB$INDICES")) + QStringLiteral(" i"),
+             QStringLiteral("left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"),
+             QStringLiteral("where i.rdb$relation_name = ") + param(),
+             QStringLiteral("order by i.rdb$index_name, s.rdb$field_position")});
         first.setText(0, tableName);
         first.open();
         QString current;

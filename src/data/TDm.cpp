@@ -18,8 +18,8 @@ TDm::~TDm() = default;
 void TDm::DataModuleCreate()
 {
     FCommitRollback = false;
-    for (TMemTable* t : {&cdsDatabases, &cdsDomains, &cdsGenerators, &cdsStoreProcedure, &cdsStructures,
-                         &cdsParamBy})
+    for (TMemTable* t :
+         {&cdsDatabases, &cdsDomains, &cdsGenerators, &cdsStoreProcedure, &cdsStructures, &cdsParamBy})
         t->emptyTable();
 }
 

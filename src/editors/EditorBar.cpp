@@ -32,10 +32,12 @@ QStringList rescueFiles(const QString& path)
     const QFileInfo info(path);
     const QString stem = info.fileName() + QStringLiteral(".unsaved");
     QStringList found;
-    const QStringList names = QDir(info.absolutePath()).entryList({stem, stem + QStringLiteral(".*")}, QDir::Files);
+    const QStringList names =
+        QDir(info.absolutePath()).entryList({stem, stem + QStringLiteral(".*")}, QDir::Files);
     for (const QString& name : names) {
         const QString tail = name.mid(stem.size() + 1);
-        const bool numbered = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); });
+        const bool numbered =
+            !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); });
         if (name == stem || (name.at(stem.size()) == u'.' && numbered))
             found << info.absolutePath() + QLatin1Char('/') + name;
     }
@@ -60,7 +62,8 @@ QString claimRescueFile(const QString& path)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             return name;
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            throw EditorFileError(QStringLiteral("cannot create %1: %2").arg(name, file.errorString()).toStdString());
+            throw EditorFileError(
+                QStringLiteral("cannot create %1: %2").arg(name, file.errorString()).toStdString());
     }
     throw EditorFileError(QStringLiteral("cannot find a free name beside %1").arg(path).toStdString());
 }

@@ -4,8 +4,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFontInfo>
+#include <QFontMetrics>
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@ void apply(QsciScintilla& editor, Strings strings);
 
 constexpr int GutterWidth = 40;
 constexpr int GutterPadding = 9; // beside the widest line number: 2 pixels before it, 7 after
-constexpr int TabWidth = 2; // tab stops at 3 and 5, then every two columns
+constexpr int TabWidth = 2;      // tab stops at 3 and 5, then every two columns
 constexpr int CompletionRows = 8;
 
 // The colours of the colouring, as the program names them.

@@ -87,8 +87,8 @@ public:
 
     // Changed texts are written this long after typing pauses, and at least this often while
     // typing goes on, so a crash loses only the last moments of typing.
-    static constexpr int AutosavePause = 300;      // ms
-    static constexpr int AutosaveLongest = 5000;   // ms
+    static constexpr int AutosavePause = 300;    // ms
+    static constexpr int AutosaveLongest = 5000; // ms
     // Writes what changed on both bars now; failures go to standard error (the close reports them).
     void autosave();
 

@@ -66,10 +66,10 @@ void save(SettingsStore& store, const QStringList& lines)
     if (size > maxStoredSize()) {
         reg.flush();
         const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
-        throw SettingsError(QCoreApplication::translate("ScriptText",
-                                                        "The Script tab's text takes %1 MB, more than the %2 MB "
-                                                        "the settings keep of it: it is kept in its editor's "
-                                                        "file only.")
+        throw SettingsError(QCoreApplication::translate(
+                                "ScriptText", "The Script tab's text takes %1 MB, more than the %2 MB "
+                                              "the settings keep of it: it is kept in its editor's "
+                                              "file only.")
                                 .arg(mb(size), mb(maxStoredSize())));
     }
     reg.openKey(ScriptKey, true);

@@ -4,9 +4,8 @@
 #include "Prompt.h"
 #include "TDm.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QStringList>
-
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -93,11 +92,12 @@ void ScriptRunner::ExecuteScript()
         afterRun();
         if (!fb::Session::isCancellation(e))
             throw;
-        FPrompt.warning(QStringLiteral("Script cancelled by the user at statement %1 of %2. What ran before it "
-                                       "stays: data definitions are committed, the rest waits in the "
-                                       "transaction for Commit or Rollback.")
-                            .arg(reached)
-                            .arg(total));
+        FPrompt.warning(
+            QStringLiteral("Script cancelled by the user at statement %1 of %2. What ran before it "
+                           "stays: data definitions are committed, the rest waits in the "
+                           "transaction for Commit or Rollback.")
+                .arg(reached)
+                .arg(total));
         return;
     }
     afterRun();

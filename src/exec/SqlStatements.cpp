@@ -169,8 +169,9 @@ bool isTransactionControl(const QString& statement)
 
 QString transactionControlRefusal()
 {
-    return QStringLiteral("COMMIT, ROLLBACK and SET TRANSACTION are not run from the SQL editor: press the "
-                          "Commit or Rollback button to end the transaction. Nothing was committed or rolled back.");
+    return QStringLiteral(
+        "COMMIT, ROLLBACK and SET TRANSACTION are not run from the SQL editor: press the "
+        "Commit or Rollback button to end the transaction. Nothing was committed or rolled back.");
 }
 
 } // namespace SqlStatements

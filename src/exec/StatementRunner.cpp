@@ -66,9 +66,8 @@ StatementRunner::~StatementRunner()
 {
     // Freed on the thread that uses the connection.
     if (FQueryScript)
-        FDm.session.postCleanup([statement = std::shared_ptr<fb::Statement>(std::move(FQueryScript))]() mutable {
-            statement.reset();
-        });
+        FDm.session.postCleanup([statement = std::shared_ptr<fb::Statement>(
+                                     std::move(FQueryScript))]() mutable { statement.reset(); });
 }
 
 void StatementRunner::setupPanes()
@@ -209,7 +208,8 @@ void StatementRunner::RunStatement(const QString& S)
     // Outside the error trap: a transaction that cannot start ends the run.
     if (!isDataFileName(S) && !FDm.IBTransaction.isActive()) {
         try {
-            FDm.session.run(QStringLiteral("Starting the transaction"), [this] { FDm.IBTransaction.start(); });
+            FDm.session.run(QStringLiteral("Starting the transaction"),
+                            [this] { FDm.IBTransaction.start(); });
         } catch (const std::exception& e) {
             if (!linkLost(e))
                 throw;

@@ -88,10 +88,7 @@ private:
         }
         return FBuffer.data() + FUsed;
     }
-    void ascii(const char* bytes, qsizetype n)
-    {
-        FUsed = std::copy_n(bytes, n, room(n)) - FBuffer.data();
-    }
+    void ascii(const char* bytes, qsizetype n) { FUsed = std::copy_n(bytes, n, room(n)) - FBuffer.data(); }
     void encode(QStringView text)
     {
         char* at = room(FEncode.requiredSpace(text.size()));
@@ -135,7 +132,8 @@ QList<int> csvColumnsByName(const QList<fb::ColumnInfo>& columns, const QStringL
     return indexes;
 }
 
-ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& path, const ExportProgress& progress)
+ExportResult exportCsv(RowSource& source, QList<int> columns, const QString& path,
+                       const ExportProgress& progress)
 {
     std::sort(columns.begin(), columns.end());
     PendingFile pending(path);

@@ -32,9 +32,10 @@ const char Manifest[] =
     " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
     "</manifest:manifest>\n";
 
-const char Styles[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                      "office:version=\"1.2\"/>\n";
+const char Styles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "office:version=\"1.2\"/>\n";
 
 const char ContentStart[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -44,7 +45,8 @@ const char ContentStart[] =
     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
     "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">\n";
 
-const char ContentEnd[] = "</table:table>\n</office:spreadsheet>\n</office:body>\n</office:document-content>\n";
+const char ContentEnd[] =
+    "</table:table>\n</office:spreadsheet>\n</office:body>\n</office:document-content>\n";
 
 bool xmlChar(char32_t u)
 {
@@ -203,7 +205,8 @@ private:
                 done += n;
                 FAt += n;
             } else if (FAt < FPrefix.size() + bodySize) {
-                const qint64 n = FBody.read(data + done, std::min(length - done, FPrefix.size() + bodySize - FAt));
+                const qint64 n =
+                    FBody.read(data + done, std::min(length - done, FPrefix.size() + bodySize - FAt));
                 if (n <= 0) {
                     zip_error_set(&FError, ZIP_ER_READ, 0);
                     return -1;
@@ -455,7 +458,8 @@ ExportResult exportOds(RowSource& source, const QString& path, const ExportProgr
         const double cm = 0.25 * (std::min(widths[size_t(c)], MaxWidthChars) + 2);
         prefix += "<style:style style:name=\"co" + QByteArray::number(c + 1) +
                   "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"" +
-                  QByteArray::number(cm, 'f', 2) + "cm\" style:use-optimal-column-width=\"true\"/></style:style>\n";
+                  QByteArray::number(cm, 'f', 2) +
+                  "cm\" style:use-optimal-column-width=\"true\"/></style:style>\n";
     }
     // Readers take the first child of the body as the spreadsheet: no blank between them.
     prefix += "</office:automatic-styles>\n<office:body><office:spreadsheet>";

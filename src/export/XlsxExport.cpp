@@ -35,7 +35,8 @@ public:
         options.constant_memory = LXW_TRUE;
         FBook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!FBook)
-            throw ExportError(PendingFile::cannotWrite(file, QStringLiteral("the spreadsheet writer refused it")));
+            throw ExportError(
+                PendingFile::cannotWrite(file, QStringLiteral("the spreadsheet writer refused it")));
     }
     ~Book()
     {

@@ -151,7 +151,8 @@ void Session::execute(const std::shared_ptr<Task>& task)
     FRows.store(0, std::memory_order_relaxed);
     FStartedAt.store(FClock.elapsed(), std::memory_order_relaxed);
     FRunning.store(task->sequence);
-    QMetaObject::invokeMethod(this, [this, work = task->work] { emit jobStarted(work); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, work = task->work] { emit jobStarted(work); }, Qt::QueuedConnection);
     std::exception_ptr failure;
     try {
         throwIfCancelled();
@@ -168,7 +169,8 @@ void Session::execute(const std::shared_ptr<Task>& task)
             FConnection.clearPendingCancel();
         }
     }
-    QMetaObject::invokeMethod(this, [this, task, failure] { finish(task, failure); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, task, failure] { finish(task, failure); }, Qt::QueuedConnection);
 }
 
 void Session::finish(const std::shared_ptr<Task>& task, std::exception_ptr failure)
@@ -190,8 +192,9 @@ void Session::run(const QString& work, Job job, std::shared_ptr<std::atomic<bool
         return;
     }
     if (FWaiting)
-        throw Error(QStringLiteral("The database is busy (%1). Wait for it to end, or press Esc to cancel it.")
-                        .arg(this->work()));
+        throw Error(
+            QStringLiteral("The database is busy (%1). Wait for it to end, or press Esc to cancel it.")
+                .arg(this->work()));
     // Shared with the callbacks: an abandoned wait returns before the job has ended.
     struct Wait
     {

@@ -491,8 +491,8 @@ QStringList DdlScript::table(const MetaCatalog& c, const QString& name)
         return s.lines();
     }
     s.statement(ddl.createTable(*r, false,
-                                {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN KEY"),
-                                 QStringLiteral("CHECK")}));
+                                {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"),
+                                 QStringLiteral("FOREIGN KEY"), QStringLiteral("CHECK")}));
     return s.lines();
 }
 

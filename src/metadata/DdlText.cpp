@@ -76,16 +76,54 @@ QString dimensionsText(const TypeInfo& t)
 }
 
 const char* const kDdlEvents[] = {
-    nullptr,           "CREATE TABLE",      "ALTER TABLE",      "DROP TABLE",        "CREATE PROCEDURE",
-    "ALTER PROCEDURE", "DROP PROCEDURE",    "CREATE FUNCTION",  "ALTER FUNCTION",    "DROP FUNCTION",
-    "CREATE TRIGGER",  "ALTER TRIGGER",     "DROP TRIGGER",     nullptr,             nullptr,
-    nullptr,           "CREATE EXCEPTION",  "ALTER EXCEPTION",  "DROP EXCEPTION",    "CREATE VIEW",
-    "ALTER VIEW",      "DROP VIEW",         "CREATE DOMAIN",    "ALTER DOMAIN",      "DROP DOMAIN",
-    "CREATE ROLE",     "ALTER ROLE",        "DROP ROLE",        "CREATE INDEX",      "ALTER INDEX",
-    "DROP INDEX",      "CREATE SEQUENCE",   "ALTER SEQUENCE",   "DROP SEQUENCE",     "CREATE USER",
-    "ALTER USER",      "DROP USER",         "CREATE COLLATION", "DROP COLLATION",    "ALTER CHARACTER SET",
-    "CREATE PACKAGE",  "ALTER PACKAGE",     "DROP PACKAGE",     "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
-    "CREATE MAPPING",  "ALTER MAPPING",     "DROP MAPPING",
+    nullptr,
+    "CREATE TABLE",
+    "ALTER TABLE",
+    "DROP TABLE",
+    "CREATE PROCEDURE",
+    "ALTER PROCEDURE",
+    "DROP PROCEDURE",
+    "CREATE FUNCTION",
+    "ALTER FUNCTION",
+    "DROP FUNCTION",
+    "CREATE TRIGGER",
+    "ALTER TRIGGER",
+    "DROP TRIGGER",
+    nullptr,
+    nullptr,
+    nullptr,
+    "CREATE EXCEPTION",
+    "ALTER EXCEPTION",
+    "DROP EXCEPTION",
+    "CREATE VIEW",
+    "ALTER VIEW",
+    "DROP VIEW",
+    "CREATE DOMAIN",
+    "ALTER DOMAIN",
+    "DROP DOMAIN",
+    "CREATE ROLE",
+    "ALTER ROLE",
+    "DROP ROLE",
+    "CREATE INDEX",
+    "ALTER INDEX",
+    "DROP INDEX",
+    "CREATE SEQUENCE",
+    "ALTER SEQUENCE",
+    "DROP SEQUENCE",
+    "CREATE USER",
+    "ALTER USER",
+    "DROP USER",
+    "CREATE COLLATION",
+    "DROP COLLATION",
+    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",
+    "ALTER PACKAGE",
+    "DROP PACKAGE",
+    "CREATE PACKAGE BODY",
+    "DROP PACKAGE BODY",
+    "CREATE MAPPING",
+    "ALTER MAPPING",
+    "DROP MAPPING",
 };
 
 constexpr quint64 kTriggerDb = 0x2000;
@@ -323,15 +361,16 @@ QString DdlText::constraintClause(const Constraint& c) const
         if (!c.deleteRule.isEmpty() && c.deleteRule != QLatin1String("RESTRICT"))
             s += QStringLiteral(" ON DELETE ") + c.deleteRule;
     }
-    const bool ownIndexName = !c.indexName.isEmpty() && c.indexName != c.name &&
-                              !c.indexName.startsWith(QLatin1String("RDB$"));
+    const bool ownIndexName =
+        !c.indexName.isEmpty() && c.indexName != c.name && !c.indexName.startsWith(QLatin1String("RDB$"));
     if (ownIndexName || c.descending)
         s += QStringLiteral(" USING ") + (c.descending ? QStringLiteral("DESCENDING ") : QString()) +
              QStringLiteral("INDEX ") + identifier(c.indexName);
     return s;
 }
 
-QString DdlText::createTable(const Relation& r, bool computedPlaceholders, const QStringList& constraintKinds) const
+QString DdlText::createTable(const Relation& r, bool computedPlaceholders,
+                             const QStringList& constraintKinds) const
 {
     QStringList parts;
     for (const Column& c : r.columns)
@@ -493,7 +532,8 @@ QString DdlText::routineStub(const Routine& r) const
 
 QString DdlText::routineBody(const Routine& r, bool alter) const
 {
-    QString s = (alter ? QStringLiteral("ALTER ") : QStringLiteral("CREATE ")) + routineHeader(r) + QLatin1Char('\n');
+    QString s =
+        (alter ? QStringLiteral("ALTER ") : QStringLiteral("CREATE ")) + routineHeader(r) + QLatin1Char('\n');
     if (!r.engine.isEmpty())
         return s + QStringLiteral("EXTERNAL NAME %1 ENGINE %2")
                        .arg(stringLiteral(r.entryPoint), identifier(r.engine));
@@ -540,7 +580,8 @@ QString DdlText::triggerTypeText(quint64 type)
         if (action)
             events.append(QLatin1String(actions[action]));
     }
-    return ((v & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ")) + events.join(QStringLiteral(" OR "));
+    return ((v & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ")) +
+           events.join(QStringLiteral(" OR "));
 }
 
 QString DdlText::createTrigger(const Trigger& t) const
@@ -570,7 +611,7 @@ QString DdlText::grant(const Privilege& p) const
         const QString kind = ddlObjectKind(p.object);
         if (kind.isEmpty())
             return {};
-        const QString verb = code == u'C' ? QStringLiteral("CREATE ")
+        const QString verb = code == u'C'   ? QStringLiteral("CREATE ")
                              : code == u'L' ? QStringLiteral("ALTER ANY ")
                                             : QStringLiteral("DROP ANY ");
         return QStringLiteral("GRANT ") + verb + kind + to + withGrant;
@@ -578,8 +619,10 @@ QString DdlText::grant(const Privilege& p) const
     switch (p.objectType) {
     case 0:
     case 1: {
-        static const QHash<QChar, QString> verbs{{u'S', QStringLiteral("SELECT")}, {u'I', QStringLiteral("INSERT")},
-                                                 {u'U', QStringLiteral("UPDATE")}, {u'D', QStringLiteral("DELETE")},
+        static const QHash<QChar, QString> verbs{{u'S', QStringLiteral("SELECT")},
+                                                 {u'I', QStringLiteral("INSERT")},
+                                                 {u'U', QStringLiteral("UPDATE")},
+                                                 {u'D', QStringLiteral("DELETE")},
                                                  {u'R', QStringLiteral("REFERENCES")}};
         QString verb = verbs.value(code);
         if (verb.isEmpty())

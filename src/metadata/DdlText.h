@@ -26,7 +26,8 @@ public:
     QString alterComputed(const Relation& r, const Column& c) const;
     // CREATE TABLE with its columns and its constraints of the given kinds
     // ("PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK").
-    QString createTable(const Relation& r, bool computedPlaceholders, const QStringList& constraintKinds) const;
+    QString createTable(const Relation& r, bool computedPlaceholders,
+                        const QStringList& constraintKinds) const;
     // "CONSTRAINT X PRIMARY KEY (A)" or without the name when the server made it up.
     QString constraintClause(const Constraint& c) const;
     QString createView(const Relation& r) const;

@@ -357,47 +357,53 @@ void MetaCatalog::readConstraints(const Scope& scope)
     const QString relFilter = QStringLiteral("and rc.rdb$relation_name = cast(? as varchar(255))");
     MetaQuery q(
         *this,
-        scoped(QStringLiteral("select 0 K, s.rdb$index_name O1, s.rdb$field_position O2, "
-                              "cast(null as varchar(63) character set unicode_fss) O3, s.rdb$field_name FN, "
-                              "cast(null as varchar(63) character set unicode_fss) CT, cast(null as integer) IT, "
-                              "cast(null as varchar(63) character set unicode_fss) UR, "
-                              "cast(null as varchar(63) character set unicode_fss) DR, "
-                              "cast(null as varchar(63) character set unicode_fss) RREL, "
-                              "cast(null as varchar(63) character set unicode_fss) RIX, "
-                              "cast(null as blob sub_type text character set unicode_fss) SRC "
-                              "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
-                              "where coalesce(i.rdb$system_flag, 0) = 0"),
+        scoped(QStringLiteral(
+                   "select 0 K, s.rdb$index_name O1, s.rdb$field_position O2, "
+                   "cast(null as varchar(63) character set unicode_fss) O3, s.rdb$field_name FN, "
+                   "cast(null as varchar(63) character set unicode_fss) CT, cast(null as integer) IT, "
+                   "cast(null as varchar(63) character set unicode_fss) UR, "
+                   "cast(null as varchar(63) character set unicode_fss) DR, "
+                   "cast(null as varchar(63) character set unicode_fss) RREL, "
+                   "cast(null as varchar(63) character set unicode_fss) RIX, "
+                   "cast(null as blob sub_type text character set unicode_fss) SRC "
+                   "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
+                   "where coalesce(i.rdb$system_flag, 0) = 0"),
                QStringLiteral("and i.rdb$relation_name = cast(? as varchar(255))"), one) +
             // One table's foreign keys also need the columns of the keys they reference, each once;
             // an OR of both in one condition would read every segment of the database.
-            (one ? QStringLiteral(" union all select 0, s.rdb$index_name, s.rdb$field_position, null, "
-                                  "s.rdb$field_name, null, null, null, null, null, null, null from "
-                                  "(select distinct uq.rdb$index_name IX from rdb$relation_constraints fk "
-                                  "join rdb$ref_constraints refc on refc.rdb$constraint_name = fk.rdb$constraint_name "
-                                  "join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
-                                  "where fk.rdb$relation_name = cast(? as varchar(255)) "
-                                  "and uq.rdb$relation_name <> cast(? as varchar(255))) r "
-                                  "join rdb$index_segments s on s.rdb$index_name = r.IX")
+            (one ? QStringLiteral(
+                       " union all select 0, s.rdb$index_name, s.rdb$field_position, null, "
+                       "s.rdb$field_name, null, null, null, null, null, null, null from "
+                       "(select distinct uq.rdb$index_name IX from rdb$relation_constraints fk "
+                       "join rdb$ref_constraints refc on refc.rdb$constraint_name = fk.rdb$constraint_name "
+                       "join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
+                       "where fk.rdb$relation_name = cast(? as varchar(255)) "
+                       "and uq.rdb$relation_name <> cast(? as varchar(255))) r "
+                       "join rdb$index_segments s on s.rdb$index_name = r.IX")
                  : QString()) +
-            scoped(QStringLiteral(
-                       " union all select 1, rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY KEY' "
-                       "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name, rc.rdb$index_name, "
-                       "rc.rdb$constraint_type, coalesce(i.rdb$index_type, 0), refc.rdb$update_rule, "
-                       "refc.rdb$delete_rule, ri.rdb$relation_name, ri.rdb$index_name, null "
-                       "from rdb$relation_constraints rc "
-                       "left join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
-                       "left join rdb$ref_constraints refc on refc.rdb$constraint_name = rc.rdb$constraint_name "
-                       "left join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
-                       "left join rdb$indices ri on ri.rdb$index_name = uq.rdb$index_name "
-                       "where rc.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY')"),
-                   relFilter, one) +
+            scoped(
+                QStringLiteral(
+                    " union all select 1, rc.rdb$relation_name, case rc.rdb$constraint_type when 'PRIMARY "
+                    "KEY' "
+                    "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name, rc.rdb$index_name, "
+                    "rc.rdb$constraint_type, coalesce(i.rdb$index_type, 0), refc.rdb$update_rule, "
+                    "refc.rdb$delete_rule, ri.rdb$relation_name, ri.rdb$index_name, null "
+                    "from rdb$relation_constraints rc "
+                    "left join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
+                    "left join rdb$ref_constraints refc on refc.rdb$constraint_name = rc.rdb$constraint_name "
+                    "left join rdb$relation_constraints uq on uq.rdb$constraint_name = "
+                    "refc.rdb$const_name_uq "
+                    "left join rdb$indices ri on ri.rdb$index_name = uq.rdb$index_name "
+                    "where rc.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY')"),
+                relFilter, one) +
             // A check is kept as two triggers; the one before insert carries its text.
-            scoped(QStringLiteral(" union all select 2, rc.rdb$relation_name, 0, rc.rdb$constraint_name, null, "
-                                  "null, null, null, null, null, null, t.rdb$trigger_source "
-                                  "from rdb$relation_constraints rc "
-                                  "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
-                                  "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
-                                  "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
+            scoped(QStringLiteral(
+                       " union all select 2, rc.rdb$relation_name, 0, rc.rdb$constraint_name, null, "
+                       "null, null, null, null, null, null, t.rdb$trigger_source "
+                       "from rdb$relation_constraints rc "
+                       "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
+                       "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
+                       "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
                    relFilter, one) +
             QStringLiteral(" order by 1, 2, 3, 4"),
         scope.name);
@@ -434,20 +440,22 @@ void MetaCatalog::readIndexes()
 {
     QHash<QString, QStringList> segments;
     {
-        MetaQuery q(*this, QStringLiteral("select s.rdb$index_name IX, s.rdb$field_name FN from rdb$index_segments s "
-                                          "join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
-                                          "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
-                                          "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
-                                          "order by s.rdb$index_name, s.rdb$field_position"));
+        MetaQuery q(
+            *this, QStringLiteral("select s.rdb$index_name IX, s.rdb$field_name FN from rdb$index_segments s "
+                                  "join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+                                  "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
+                                  "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
+                                  "order by s.rdb$index_name, s.rdb$field_position"));
         while (q.next())
             segments[q.text(u"IX")].append(q.text(u"FN"));
     }
-    MetaQuery q(*this, QStringLiteral("select i.rdb$index_name NM, i.rdb$relation_name REL, i.rdb$unique_flag UQ, "
-                                      "i.rdb$index_type IT, i.rdb$index_inactive INA, i.rdb$expression_source EXPR, "
-                                      "i.rdb$description DSC from rdb$indices i "
-                                      "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
-                                      "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
-                                      "order by 2, 1"));
+    MetaQuery q(*this,
+                QStringLiteral("select i.rdb$index_name NM, i.rdb$relation_name REL, i.rdb$unique_flag UQ, "
+                               "i.rdb$index_type IT, i.rdb$index_inactive INA, i.rdb$expression_source EXPR, "
+                               "i.rdb$description DSC from rdb$indices i "
+                               "where coalesce(i.rdb$system_flag, 0) = 0 and not exists (select 1 from "
+                               "rdb$relation_constraints rc where rc.rdb$index_name = i.rdb$index_name) "
+                               "order by 2, 1"));
     while (q.next()) {
         Index ix;
         ix.name = q.text(u"NM");
@@ -468,25 +476,26 @@ void MetaCatalog::readSequences(const Scope& scope)
 {
     // GEN_ID takes the sequence as an identifier; the server runs one inner query per
     // sequence, so the values still cost a single statement from here.
-    MetaQuery q(*this,
-                QStringLiteral(
-                    "execute block returns (NM varchar(63) character set unicode_fss, INI bigint, INC integer, "
-                    "SYS integer, DSC blob sub_type text character set unicode_fss, VAL bigint) as "
-                    "begin "
-                    "  for select rdb$generator_name, rdb$initial_value, rdb$generator_increment, "
-                    "      coalesce(rdb$system_flag, 0), rdb$description from rdb$generators "
-                    "      where coalesce(rdb$system_flag, 0) <> 1 or %1 = 1 order by 1 "
-                    "      into :NM, :INI, :INC, :SYS, :DSC do "
-                    "  begin "
-                    "    NM = trim(trailing from NM); "
-                    "    VAL = null; "
-                    "    if (SYS <> 1) then "
-                    "      execute statement 'select gen_id(\"' || replace(NM, '\"', '\"\"') || '\", 0) "
-                    "from rdb$database' into :VAL; "
-                    "    suspend; "
-                    "  end "
-                    "end")
-                    .arg(scope.system ? 1 : 0));
+    MetaQuery q(
+        *this,
+        QStringLiteral(
+            "execute block returns (NM varchar(63) character set unicode_fss, INI bigint, INC integer, "
+            "SYS integer, DSC blob sub_type text character set unicode_fss, VAL bigint) as "
+            "begin "
+            "  for select rdb$generator_name, rdb$initial_value, rdb$generator_increment, "
+            "      coalesce(rdb$system_flag, 0), rdb$description from rdb$generators "
+            "      where coalesce(rdb$system_flag, 0) <> 1 or %1 = 1 order by 1 "
+            "      into :NM, :INI, :INC, :SYS, :DSC do "
+            "  begin "
+            "    NM = trim(trailing from NM); "
+            "    VAL = null; "
+            "    if (SYS <> 1) then "
+            "      execute statement 'select gen_id(\"' || replace(NM, '\"', '\"\"') || '\", 0) "
+            "from rdb$database' into :VAL; "
+            "    suspend; "
+            "  end "
+            "end")
+            .arg(scope.system ? 1 : 0));
     QHash<QString, qint64> values;
     while (q.next()) {
         Sequence s;
@@ -510,8 +519,9 @@ void MetaCatalog::readSequences(const Scope& scope)
 
 void MetaCatalog::readExceptions()
 {
-    MetaQuery q(*this, QStringLiteral("select rdb$exception_name NM, rdb$message MSG, rdb$description DSC "
-                                      "from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+    MetaQuery q(*this,
+                QStringLiteral("select rdb$exception_name NM, rdb$message MSG, rdb$description DSC "
+                               "from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0 order by 1"));
     while (q.next())
         exceptions.append({q.text(u"NM"), q.text(u"MSG"), q.source(u"DSC")});
 }
@@ -541,22 +551,24 @@ void MetaCatalog::readRoutines(const Scope& scope)
     };
     if (!one) {
         // A legacy function keeps its argument types in the argument row itself.
-        MetaQuery q(*this,
-                    QStringLiteral("select a.rdb$function_name RN, a.rdb$argument_position POS, a.rdb$mechanism MECH, "
-                                   "a.rdb$argument_name NM, ") +
-                        argumentColumns.arg(QStringLiteral("rdb$argument_mechanism")) +
-                        QStringLiteral(
-                            "coalesce(f.rdb$field_type, a.rdb$field_type) FT, "
-                            "coalesce(f.rdb$field_sub_type, a.rdb$field_sub_type) FST, "
-                            "coalesce(f.rdb$field_length, a.rdb$field_length) FL, "
-                            "coalesce(f.rdb$field_scale, a.rdb$field_scale) FSC, "
-                            "coalesce(f.rdb$field_precision, a.rdb$field_precision) FP, "
-                            "coalesce(f.rdb$character_length, a.rdb$character_length) FCL, "
-                            "coalesce(f.rdb$character_set_id, a.rdb$character_set_id) FCS, f.rdb$collation_id FCO, "
-                            "f.rdb$segment_length FSEG, a.rdb$field_source FNAME from rdb$function_arguments a "
-                            "left join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
-                            "where a.rdb$package_name is null and coalesce(a.rdb$system_flag, 0) = 0 "
-                            "order by a.rdb$function_name, a.rdb$argument_position"));
+        MetaQuery q(
+            *this,
+            QStringLiteral(
+                "select a.rdb$function_name RN, a.rdb$argument_position POS, a.rdb$mechanism MECH, "
+                "a.rdb$argument_name NM, ") +
+                argumentColumns.arg(QStringLiteral("rdb$argument_mechanism")) +
+                QStringLiteral(
+                    "coalesce(f.rdb$field_type, a.rdb$field_type) FT, "
+                    "coalesce(f.rdb$field_sub_type, a.rdb$field_sub_type) FST, "
+                    "coalesce(f.rdb$field_length, a.rdb$field_length) FL, "
+                    "coalesce(f.rdb$field_scale, a.rdb$field_scale) FSC, "
+                    "coalesce(f.rdb$field_precision, a.rdb$field_precision) FP, "
+                    "coalesce(f.rdb$character_length, a.rdb$character_length) FCL, "
+                    "coalesce(f.rdb$character_set_id, a.rdb$character_set_id) FCS, f.rdb$collation_id FCO, "
+                    "f.rdb$segment_length FSEG, a.rdb$field_source FNAME from rdb$function_arguments a "
+                    "left join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
+                    "where a.rdb$package_name is null and coalesce(a.rdb$system_flag, 0) = 0 "
+                    "order by a.rdb$function_name, a.rdb$argument_position"));
         while (q.next()) {
             Argument a = readArgument(q, true);
             a.mechanism = q.integer(u"MECH");
@@ -590,19 +602,20 @@ void MetaCatalog::readRoutines(const Scope& scope)
     }
     const QString procFilter = QStringLiteral("and p.rdb$procedure_name = cast(? as varchar(255))");
     {
-        MetaQuery q(*this,
-                    scoped(QStringLiteral("select a.rdb$procedure_name RN, a.rdb$parameter_number POS, "
-                                          "a.rdb$parameter_type PTY, a.rdb$parameter_name NM, ") +
-                               argumentColumns.arg(QStringLiteral("rdb$parameter_mechanism")) + kTypeColumns +
-                               QStringLiteral(" from rdb$procedure_parameters a "
-                                              "join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
-                                              "join rdb$procedures p on p.rdb$procedure_name = a.rdb$procedure_name "
-                                              "and p.rdb$package_name is not distinct from a.rdb$package_name "
-                                              "where a.rdb$package_name is null"),
-                           procFilter, one) +
-                        QStringLiteral(" order by a.rdb$procedure_name, a.rdb$parameter_type, "
-                                       "a.rdb$parameter_number"),
-                    scope.name);
+        MetaQuery q(
+            *this,
+            scoped(QStringLiteral("select a.rdb$procedure_name RN, a.rdb$parameter_number POS, "
+                                  "a.rdb$parameter_type PTY, a.rdb$parameter_name NM, ") +
+                       argumentColumns.arg(QStringLiteral("rdb$parameter_mechanism")) + kTypeColumns +
+                       QStringLiteral(" from rdb$procedure_parameters a "
+                                      "join rdb$fields f on f.rdb$field_name = a.rdb$field_source "
+                                      "join rdb$procedures p on p.rdb$procedure_name = a.rdb$procedure_name "
+                                      "and p.rdb$package_name is not distinct from a.rdb$package_name "
+                                      "where a.rdb$package_name is null"),
+                   procFilter, one) +
+                QStringLiteral(" order by a.rdb$procedure_name, a.rdb$parameter_type, "
+                               "a.rdb$parameter_number"),
+            scope.name);
         while (q.next()) {
             Argument a = readArgument(q, true);
             a.output = q.integer(u"PTY") == 1;
@@ -710,8 +723,9 @@ void MetaCatalog::readTriggers()
 
 void MetaCatalog::readRoles()
 {
-    MetaQuery q(*this, QStringLiteral("select rdb$role_name NM, rdb$description DSC, coalesce(rdb$system_flag, 0) SYS "
-                                      "from rdb$roles order by 1"));
+    MetaQuery q(*this, QStringLiteral(
+                           "select rdb$role_name NM, rdb$description DSC, coalesce(rdb$system_flag, 0) SYS "
+                           "from rdb$roles order by 1"));
     while (q.next())
         roles.append({q.text(u"NM"), q.source(u"DSC"), q.integer(u"SYS") != 0});
 }

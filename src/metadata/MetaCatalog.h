@@ -17,7 +17,7 @@ struct Scope
 {
     enum class Kind { Database, Table, Procedure };
     Kind kind = Kind::Database;
-    QString name; // the table or procedure, as the catalog stores it
+    QString name;        // the table or procedure, as the catalog stores it
     bool system = false; // the whole database: read system tables, sequences and roles too
 };
 
@@ -41,7 +41,7 @@ public:
     QList<Routine> functions;  // external and PSQL functions outside packages
     QList<Routine> procedures; // outside packages
     QList<Package> packages;
-    QList<Trigger> triggers;   // user triggers of every kind
+    QList<Trigger> triggers; // user triggers of every kind
     QList<Role> roles;
     QList<Privilege> privileges; // granted by someone to someone else
     // View name -> the relations and procedures it reads.

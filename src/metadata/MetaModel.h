@@ -38,14 +38,14 @@ struct Domain
 struct Column
 {
     QString name;
-    QString domain;   // the field source
+    QString domain;          // the field source
     bool userDomain = false; // declared by a domain, not an implicit RDB$ one
-    TypeInfo type;    // of the field source
-    int collationId = -1; // the column's own collation, -1 when not set
+    TypeInfo type;           // of the field source
+    int collationId = -1;    // the column's own collation, -1 when not set
     bool notNull = false;
     QString defaultSource;
     QString computedSource;
-    QString identitySequence; // non-empty for identity columns
+    QString identitySequence;    // non-empty for identity columns
     bool identityAlways = false; // GENERATED ALWAYS (Firebird 4); else BY DEFAULT
     qint64 identityStart = 0;
     int identityIncrement = 1;
@@ -118,7 +118,7 @@ struct Argument
     bool output = false;
     QString domain;
     bool userDomain = false;
-    bool typeOf = false; // TYPE OF domain
+    bool typeOf = false;  // TYPE OF domain
     QString relationName; // TYPE OF COLUMN relation.field
     QString fieldName;
     TypeInfo type;
@@ -134,7 +134,7 @@ struct Routine
     QString name;
     QString packageName;
     bool isFunction = false;
-    bool legacy = false; // DECLARE EXTERNAL FUNCTION
+    bool legacy = false;   // DECLARE EXTERNAL FUNCTION
     int procedureType = 0; // 1 selectable, 2 executable
     bool deterministic = false;
     QString source;

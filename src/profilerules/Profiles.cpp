@@ -22,8 +22,10 @@ struct Layout
     Slot id, name, type, server, protocol, database, userName, password, characterSet;
 };
 
-constexpr Layout kCurrent{{0, 10}, {10, 40}, {50, 1}, {51, 80}, {131, 10}, {141, 100}, {241, 20}, {261, 20}, {281, 10}};
-constexpr Layout kOlder{{0, 10}, {10, 40}, {50, 1}, {51, 20}, {71, 10}, {81, 100}, {181, 20}, {201, 20}, {221, 10}};
+constexpr Layout kCurrent{{0, 10},    {10, 40},  {50, 1},   {51, 80}, {131, 10},
+                          {141, 100}, {241, 20}, {261, 20}, {281, 10}};
+constexpr Layout kOlder{{0, 10},   {10, 40},  {50, 1},   {51, 20}, {71, 10},
+                        {81, 100}, {181, 20}, {201, 20}, {221, 10}};
 
 // Trims characters at or below the blank, as the stored records were padded.
 QString trimmed(const QString& s)
@@ -128,9 +130,9 @@ QString quoted(const QString& text)
 QString createDatabaseSql(const QString& file, const QString& userName, const QString& password,
                           const QString& pageSize, const QString& characterSet)
 {
-    return QStringLiteral("CREATE DATABASE ") + quoted(file) + QLatin1Char(' ') +
-           QStringLiteral("USER ") + quoted(userName) + QLatin1Char('\n') + QStringLiteral("PASSWORD ") +
-           quoted(password) + QLatin1Char('\n') + QStringLiteral("PAGE_SIZE ") + pageSize + QLatin1Char('\n') +
+    return QStringLiteral("CREATE DATABASE ") + quoted(file) + QLatin1Char(' ') + QStringLiteral("USER ") +
+           quoted(userName) + QLatin1Char('\n') + QStringLiteral("PASSWORD ") + quoted(password) +
+           QLatin1Char('\n') + QStringLiteral("PAGE_SIZE ") + pageSize + QLatin1Char('\n') +
            QStringLiteral("DEFAULT CHARACTER SET ") + characterSet + QLatin1Char('\n');
 }
 
@@ -139,13 +141,13 @@ const QStringList& characterSets()
     static const QStringList sets = [] {
         QStringList l;
         for (const char* s :
-             {"NONE",     "OCTETS",   "ASCII",    "UNICODE_FSS", "UTF8",      "SJIS_0208", "EUCJ_0208",
-              "DOS437",   "DOS850",   "DOS865",   "ISO8859_1",   "ISO8859_2", "ISO8859_3", "ISO8859_4",
-              "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8", "ISO8859_9", "ISO8859_13", "DOS852",
-              "DOS857",   "DOS860",   "DOS861",   "DOS863",      "CYRL",      "DOS737",    "DOS775",
-              "DOS858",   "DOS862",   "DOS864",   "DOS866",      "DOS869",    "WIN1250",   "WIN1251",
-              "WIN1252",  "WIN1253",  "WIN1254",  "NEXT",        "WIN1255",   "WIN1256",   "WIN1257",
-              "KSC_5601", "BIG_5",    "GB_2312",  "KOI8R",       "KOI8U",     "WIN1258"})
+             {"NONE",      "OCTETS",    "ASCII",     "UNICODE_FSS", "UTF8",      "SJIS_0208",  "EUCJ_0208",
+              "DOS437",    "DOS850",    "DOS865",    "ISO8859_1",   "ISO8859_2", "ISO8859_3",  "ISO8859_4",
+              "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8",   "ISO8859_9", "ISO8859_13", "DOS852",
+              "DOS857",    "DOS860",    "DOS861",    "DOS863",      "CYRL",      "DOS737",     "DOS775",
+              "DOS858",    "DOS862",    "DOS864",    "DOS866",      "DOS869",    "WIN1250",    "WIN1251",
+              "WIN1252",   "WIN1253",   "WIN1254",   "NEXT",        "WIN1255",   "WIN1256",    "WIN1257",
+              "KSC_5601",  "BIG_5",     "GB_2312",   "KOI8R",       "KOI8U",     "WIN1258"})
             l << QLatin1String(s);
         return l;
     }();
@@ -161,7 +163,8 @@ QString defaultPassword(SettingsStore& store)
     return QStringLiteral("plumbrook");
 }
 
-void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, std::function<void()> onEmptyName)
+void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn,
+                 std::function<void()> onEmptyName)
 {
     table.OnNewRecord = [defaultPasswordFn](TMemTable& t) {
         // A number at once, after every other, so a new profile can be moved before a save.
@@ -193,9 +196,9 @@ void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, s
         t.setValue(QStringLiteral("DbPassword"), defaultPasswordFn ? defaultPasswordFn() : QString());
     };
     table.OnCalcFields = [](TMemTable& t) {
-        const QString cs = connectionString(t.asString(QStringLiteral("DbType")), t.asString(QStringLiteral("DbProtocol")),
-                                            t.asString(QStringLiteral("DbServer")),
-                                            t.asString(QStringLiteral("DbDatabase")));
+        const QString cs = connectionString(
+            t.asString(QStringLiteral("DbType")), t.asString(QStringLiteral("DbProtocol")),
+            t.asString(QStringLiteral("DbServer")), t.asString(QStringLiteral("DbDatabase")));
         t.setValue(QStringLiteral("DataBaseName"), cs.isNull() ? QVariant() : QVariant(cs));
     };
     table.BeforePost = [onEmptyName](TMemTable& t) {
@@ -205,7 +208,9 @@ void attachRules(TMemTable& table, std::function<QString()> defaultPasswordFn, s
             onEmptyName();
         return false;
     };
-    table.BeforeDelete = [](TMemTable& t) { return t.asString(QStringLiteral("DataBaseName")) != Disconnected; };
+    table.BeforeDelete = [](TMemTable& t) {
+        return t.asString(QStringLiteral("DataBaseName")) != Disconnected;
+    };
 }
 
 bool load(SettingsStore& store, const PasswordProtector& protector, TMemTable& table)

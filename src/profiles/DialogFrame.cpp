@@ -17,7 +17,8 @@ void fixAndCentre(QDialog& dialog, int width, int height)
     if (dialog.layout())
         size = size.expandedTo(dialog.layout()->minimumSize());
     dialog.setFixedSize(size);
-    QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // Moving marks the dialog as placed, so Qt does not centre it on its parent.
         const QRect area = screen->availableGeometry();
@@ -37,7 +38,8 @@ void paintBase(QWidget& widget, bool windowColour)
 
 QAction* addBrowseButton(QLineEdit& edit, const QString& objectName)
 {
-    QAction* action = edit.addAction(edit.style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction* action =
+        edit.addAction(edit.style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     action->setObjectName(objectName);
     action->setToolTip(QStringLiteral("Browse"));
     return action;

@@ -45,7 +45,8 @@ void FieldBinding::bind(QLineEdit* edit, const QString& field, Mode mode)
     if (mode == Mode::Show)
         edit->setReadOnly(true);
     else
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { userChanged(field, text); });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, field](const QString& text) { userChanged(field, text); });
     FControls.append({.widget = edit, .field = field});
     refresh();
 }

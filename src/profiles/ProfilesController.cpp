@@ -39,7 +39,8 @@ bool locateBlank(TMemTable& t)
 } // namespace
 
 ProfilesController::ProfilesController(TDm& dm, SettingsStore& store, Prompt& prompt,
-                                       const PasswordProtector& protector, ConnectionView view, QObject* parent)
+                                       const PasswordProtector& protector, ConnectionView view,
+                                       QObject* parent)
     : QObject(parent), FDm(dm), FStore(store), FPrompt(prompt), FProtector(protector), FView(view)
 {
 }
@@ -70,7 +71,8 @@ void ProfilesController::storeProfiles()
         Profiles::save(FStore, FProtector, FDm.cdsDatabases);
     } catch (const std::exception& e) {
         // The previous profiles stay on disk; the list in memory is still the user's.
-        FPrompt.error(QStringLiteral("The connection profiles could not be saved."), QString::fromUtf8(e.what()));
+        FPrompt.error(QStringLiteral("The connection profiles could not be saved."),
+                      QString::fromUtf8(e.what()));
     }
 }
 
@@ -197,7 +199,8 @@ void ProfilesController::ConnectDB(const QString& db)
         } catch (const fb::Error& e) {
             // The fixed text stays; the server's words tell a missing file from a wrong password.
             if (!fb::Session::isCancellation(e))
-                FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."), e.message());
+                FPrompt.error(QStringLiteral("Error connecting Database. Check user name and password."),
+                              e.message());
             t.first();
             return;
         }
@@ -360,7 +363,8 @@ void ProfilesController::showLost()
 {
     FView.LabelDBName->setText(FLastName + QStringLiteral(" - ") + kLost);
     FView.LabelDBString->setText(FLastDatabase);
-    FView.window->setWindowTitle(kCaption + QStringLiteral(" - [") + FLastName + QStringLiteral("] - ") + kLost);
+    FView.window->setWindowTitle(kCaption + QStringLiteral(" - [") + FLastName + QStringLiteral("] - ") +
+                                 kLost);
 }
 
 void ProfilesController::showDisconnected()

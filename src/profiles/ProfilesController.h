@@ -35,11 +35,11 @@ struct ConnectionView
 struct ConnectionHooks
 {
     std::function<void()> closeCellEditors; // result cell editors, before the flag is read; may throw
-    std::function<bool()> applyUpdates;   // pending result edits; false = the user cancelled
+    std::function<bool()> applyUpdates;     // pending result edits; false = the user cancelled
     std::function<void()> hideResults;
     std::function<void()> setButtonState;
-    std::function<void()> clearCatalog;   // list, count label, catalog tables
-    std::function<void()> readCatalog;    // details, completion, table list; may throw
+    std::function<void()> clearCatalog; // list, count label, catalog tables
+    std::function<void()> readCatalog;  // details, completion, table list; may throw
 };
 
 // Connection profiles and the connection itself: loading and saving the profiles, the

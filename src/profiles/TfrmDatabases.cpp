@@ -352,8 +352,8 @@ void TfrmDatabases::UpdateControlState()
         FTable.setValue(kServer, QStringLiteral("localhost"));
         FBinding->refresh();
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{EditDatabase, EditUserName, EditPassword, EditCharacterSet,
-                                                      EditMemo})
+    for (QWidget* w : std::initializer_list<QWidget*>{EditDatabase, EditUserName, EditPassword,
+                                                      EditCharacterSet, EditMemo})
         DialogFrame::paintBase(*w, true);
     EditUserNameChange();
 }

@@ -178,12 +178,14 @@ QString CellEditorDelegate::withLineBreaksOf(const QString& typed, const QString
     return text;
 }
 
-std::optional<fb::Value> CellEditorDelegate::valueOf(const QString& text, bool null, const fb::ColumnInfo& column)
+std::optional<fb::Value> CellEditorDelegate::valueOf(const QString& text, bool null,
+                                                     const fb::ColumnInfo& column)
 {
     if (text.isEmpty() && (null || !isTextKind(column.kind)))
         return fb::Value::null(column.kind);
     if (text.isEmpty())
-        return column.kind == fb::ValueKind::TextBlob ? fb::Value::fromTextBlob(text) : fb::Value::fromText(text);
+        return column.kind == fb::ValueKind::TextBlob ? fb::Value::fromTextBlob(text)
+                                                      : fb::Value::fromText(text);
     return CellText::parse(text, column);
 }
 
@@ -210,7 +212,8 @@ void CellEditorDelegate::showRefusal(QWidget* editor, const QString& message)
     QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
 }
 
-void CellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void CellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const
 {
     const fb::ColumnInfo* column = FColumnOf ? FColumnOf(index) : nullptr;
     if (!column) {
@@ -236,8 +239,8 @@ void CellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     });
 }
 
-bool CellEditorDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
+bool CellEditorDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() == QEvent::ToolTip && ToolTipOf) {
         const QString tip = ToolTipOf(index);

@@ -3,8 +3,8 @@
 #include "CsvExport.h"
 #include "DesktopOpen.h"
 #include "EditableCopy.h"
-#include "FbSession.h"
 #include "ExportValues.h"
+#include "FbSession.h"
 #include "MemTable.h"
 #include "OdsExport.h"
 #include "Prompt.h"
@@ -78,7 +78,8 @@ std::unique_ptr<RowSource> ResultExports::rowsOf(TfrmSelect& form, TDm& dm)
         [rows = query->rows()](int row, int column) { return rows->value(row, column); });
 }
 
-ExportResult ResultExports::write(TfrmSelect& form, const QString& work, const std::function<ExportResult()>& writer)
+ExportResult ResultExports::write(TfrmSelect& form, const QString& work,
+                                  const std::function<ExportResult()>& writer)
 {
     // The grid's copy is read while the file is written: it takes no edits meanwhile.
     QPointer<QWidget> grid = form.DBGridConsulta;
@@ -119,7 +120,8 @@ void ResultExports::BtnCSVClick(TfrmSelect& form)
         offered << labels.at(c);
     TwoListChooser JvDualListDialog(QStringLiteral("Exportação de dados"), offered, {}, FWindow);
     JvDualListDialog.setObjectName(QStringLiteral("JvDualListDialog"));
-    JvDualListDialog.setListCaptions(QStringLiteral("Campos disponíveis"), QStringLiteral("Campos selecionados"));
+    JvDualListDialog.setListCaptions(QStringLiteral("Campos disponíveis"),
+                                     QStringLiteral("Campos selecionados"));
     JvDualListDialog.setButtonTexts(QStringLiteral("Exportar"), QStringLiteral("Cancelar"));
     if (FPrompt.runModal(JvDualListDialog) != QDialog::Accepted)
         return;
@@ -128,8 +130,8 @@ void ResultExports::BtnCSVClick(TfrmSelect& form)
         FPrompt.information(QStringLiteral("Selecione pelo menos um campo para exportação."));
         return;
     }
-    const QString path =
-        FPrompt.saveFileName(QString(), defaultFile(form, QStringLiteral(".csv")), QStringLiteral("Texto CSV (*.csv)"));
+    const QString path = FPrompt.saveFileName(QString(), defaultFile(form, QStringLiteral(".csv")),
+                                              QStringLiteral("Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
 
@@ -154,14 +156,14 @@ void ResultExports::exportSheet(TfrmSelect& form, Sheet kind)
     if (!rows)
         return;
     const bool excel = kind == Sheet::Excel;
-    const QString path =
-        FPrompt.saveFileName(QString(), defaultFile(form, excel ? QStringLiteral(".xlsx") : QStringLiteral(".ods")),
-                             excel ? QStringLiteral("Pasta de trabalho do Excel (*.xlsx)")
-                                   : QStringLiteral("Planilha OpenDocument (*.ods)"));
+    const QString path = FPrompt.saveFileName(
+        QString(), defaultFile(form, excel ? QStringLiteral(".xlsx") : QStringLiteral(".ods")),
+        excel ? QStringLiteral("Pasta de trabalho do Excel (*.xlsx)")
+              : QStringLiteral("Planilha OpenDocument (*.ods)"));
     if (path.isEmpty())
         return;
-    const ExportResult result =
-        write(form, excel ? QStringLiteral("Exporting to Excel") : QStringLiteral("Exporting to OpenOffice"), [&] {
+    const ExportResult result = write(
+        form, excel ? QStringLiteral("Exporting to Excel") : QStringLiteral("Exporting to OpenOffice"), [&] {
             return excel ? exportXlsx(*rows, path, sessionProgress(FDm.session))
                          : exportOds(*rows, path, sessionProgress(FDm.session));
         });
@@ -171,5 +173,6 @@ void ResultExports::exportSheet(TfrmSelect& form, Sheet kind)
         return;
     const QString missing = excel ? QStringLiteral("Não foi localizado o Excel nesta máquina.")
                                   : QStringLiteral("Não foi localizado o Open Office nesta máquina.");
-    FPrompt.warning(missing + QStringLiteral("\n\nO arquivo foi salvo em: ") + QDir::toNativeSeparators(path));
+    FPrompt.warning(missing + QStringLiteral("\n\nO arquivo foi salvo em: ") +
+                    QDir::toNativeSeparators(path));
 }

@@ -27,8 +27,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -105,7 +105,8 @@ TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
         if (FRefitQueued)
             return;
         FRefitQueued = true;
-        QMetaObject::invokeMethod(this, [this] { refitColumns(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refitColumns(); }, Qt::QueuedConnection);
     });
     showQuery();
 }
@@ -140,7 +141,8 @@ void TfrmSelect::setupUi()
             if (!index.data(Qt::DisplayRole).isValid() && index.data(Qt::CheckStateRole).isNull()) {
                 option.text = kNullText;
                 option.features |= QStyleOptionViewItem::HasDisplay;
-                option.palette.setColor(QPalette::Text, option.palette.color(QPalette::Disabled, QPalette::Text));
+                option.palette.setColor(QPalette::Text,
+                                        option.palette.color(QPalette::Disabled, QPalette::Text));
             }
             if (!FEditMode)
                 return false;
@@ -164,7 +166,8 @@ void TfrmSelect::setupUi()
     connect(FDelegate, &CellEditorDelegate::longTextRequested, this,
             [this](QWidget*, const QModelIndex& index) {
                 QMetaObject::invokeMethod(
-                    this, [this, at = QPersistentModelIndex(index)] {
+                    this,
+                    [this, at = QPersistentModelIndex(index)] {
                         runDeferringErrors(this, [this, at] { editLongText(at); });
                     },
                     Qt::QueuedConnection);
@@ -352,7 +355,8 @@ void TfrmSelect::showCopy()
     FCopySync = new MemTableViewSync(DBGridConsulta, FCopyModel);
     // A row refused while the grid moves to another one is reported after the move.
     FCopySync->setErrorHandler([this](std::exception_ptr error) {
-        QMetaObject::invokeMethod(this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
     });
     TMemTable* table = FCopy->table();
     connect(table, &TMemTable::stateChanged, this, &TfrmSelect::updateNavigator);
@@ -427,7 +431,8 @@ void TfrmSelect::closeCellEditor()
     if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && !edit->hasAcceptableInput()) {
         edit->setFocus();
         const fb::ColumnInfo* column = nullptr;
-        const int field = FCopyModel ? FCopyModel->fieldOfColumn(DBGridConsulta->currentIndex().column()) : -1;
+        const int field =
+            FCopyModel ? FCopyModel->fieldOfColumn(DBGridConsulta->currentIndex().column()) : -1;
         if (FEditMode && field >= 0 && field < FCopy->columns().size())
             column = &FCopy->columns().at(field);
         throw std::invalid_argument(

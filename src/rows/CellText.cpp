@@ -143,8 +143,8 @@ std::optional<fb::Value> parse(const QString& text, const fb::ColumnInfo& column
     case fb::ValueKind::Timestamp: {
         const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
         const auto date = parseDate(blank < 0 ? QStringView(trimmed) : QStringView(trimmed).left(blank));
-        const auto ticks = blank < 0 ? std::optional<quint32>(0)
-                                     : parseTime(QStringView(trimmed).mid(blank + 1).trimmed());
+        const auto ticks =
+            blank < 0 ? std::optional<quint32>(0) : parseTime(QStringView(trimmed).mid(blank + 1).trimmed());
         if (!date || !ticks)
             return std::nullopt;
         return fb::Value::fromIscTimestamp(qint32(date->toJulianDay() - kJulianDayOfIscEpoch), *ticks);
@@ -163,7 +163,8 @@ std::optional<fb::Value> parse(const QString& text, const fb::ColumnInfo& column
         if (!hex.match(trimmed).hasMatch())
             return std::nullopt;
         const QByteArray bytes = QByteArray::fromHex(trimmed.toLatin1());
-        return kind == fb::ValueKind::Octets ? fb::Value::fromOctets(bytes) : fb::Value::fromBinaryBlob(bytes);
+        return kind == fb::ValueKind::Octets ? fb::Value::fromOctets(bytes)
+                                             : fb::Value::fromBinaryBlob(bytes);
     }
     default:
         return std::nullopt;

@@ -212,7 +212,8 @@ void CopyWriter::runLocated(const Located& located, const QList<fb::Value>& para
     if (!byKey) {
         // Equal values may find several rows; only one may change.
         fb::Statement count(FConnection, FTransaction);
-        count.prepare(QStringLiteral("select count(*) from ") + quotedIdentifier(FTarget.table) + located.where);
+        count.prepare(QStringLiteral("select count(*) from ") + quotedIdentifier(FTarget.table) +
+                      located.where);
         const qsizetype whereFrom = parameters.size() - located.whereFields.size();
         for (int i = 0; i < located.whereFields.size(); ++i)
             count.setParameter(i, parameters.at(whereFrom + i));

@@ -57,7 +57,7 @@ public:
     struct Located
     {
         QString sql;
-        QString where;  // " where ...", for counting the rows it finds
+        QString where; // " where ...", for counting the rows it finds
         bool byKey = false;
         QList<int> whereFields; // fields whose original values fill the WHERE's marks
         QList<int> returning;   // fields the statement returns

@@ -70,12 +70,12 @@ void EditableCopy::open(ResultQuery& query)
     query.fetchAll();
     if (!query.isDataFile()) {
         WriteTarget target;
-        FSession.run(QStringLiteral("Reading what the rows can be written to"), [&, sql = query.sql(),
-                                                                            columns = query.columns()] {
-            if (!FTransaction.isActive())
-                FTransaction.start();
-            target = CopyWriter::describe(FConnection, FTransaction, columns, sql);
-        });
+        FSession.run(QStringLiteral("Reading what the rows can be written to"),
+                     [&, sql = query.sql(), columns = query.columns()] {
+                         if (!FTransaction.isActive())
+                             FTransaction.start();
+                         target = CopyWriter::describe(FConnection, FTransaction, columns, sql);
+                     });
         FWriter = std::make_unique<CopyWriter>(FConnection, FTransaction, std::move(target));
     }
     FColumns = query.columns();
@@ -85,9 +85,8 @@ void EditableCopy::open(ResultQuery& query)
     FStore = query.rows();
     const int rows = FStore ? query.rowCount() : 0;
     std::shared_ptr<const RowStore> store = FStore;
-    table->loadShared(rows, [store](int row, int field) {
-        return CopyValues::toField(store->value(row, field));
-    });
+    table->loadShared(rows,
+                      [store](int row, int field) { return CopyValues::toField(store->value(row, field)); });
     FRows.resize(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         FRows[size_t(r)].shared = r;
@@ -132,8 +131,9 @@ void EditableCopy::attachEvents()
         const RowInfo& info = FRows[size_t(FDeletingRow)];
         // Written first: a refused delete leaves the row where it is.
         if (!FSilent && info.inDb) {
-            FSession.run(QStringLiteral("Deleting a row"),
-                         [writer = FWriter.get(), stored = original(FDeletingRow)] { writer->remove(stored); });
+            FSession.run(
+                QStringLiteral("Deleting a row"),
+                [writer = FWriter.get(), stored = original(FDeletingRow)] { writer->remove(stored); });
             emit written();
         }
         return true;
@@ -224,9 +224,10 @@ QList<EditableCopy::Refusal> EditableCopy::writePending()
                 setOriginal(r, std::move(inDatabase));
                 info.inDb = true;
             } else {
-                FSession.run(QStringLiteral("Writing a row"), [&, writer = FWriter.get(), stored = original(r)] {
-                    inDatabase = writer->update(stored, values);
-                });
+                FSession.run(QStringLiteral("Writing a row"),
+                             [&, writer = FWriter.get(), stored = original(r)] {
+                                 inDatabase = writer->update(stored, values);
+                             });
                 setOriginal(r, std::move(inDatabase));
             }
         } catch (const std::exception& e) {

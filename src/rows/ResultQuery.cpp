@@ -212,7 +212,8 @@ void ResultQuery::requestRows(int count, Done done)
                     ++fetched;
                     session->setRows(already + fetched);
                     // Large batches keep the hand-over cheap; a slow cursor still shows its rows.
-                    if (batch.rowCount() >= HandOverRows || (batch.rowCount() > 0 && sinceHandOver.elapsed() >= 250))
+                    if (batch.rowCount() >= HandOverRows ||
+                        (batch.rowCount() > 0 && sinceHandOver.elapsed() >= 250))
                         handOver(false);
                 }
             } catch (...) {

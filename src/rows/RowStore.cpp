@@ -235,7 +235,8 @@ void RowStore::append(RowStore&& rows)
                 }
                 Chunk& to = FChunks.back();
                 to.starts.push_back(quint32(to.data.size()));
-                to.data.insert(to.data.end(), from.data.begin() + qsizetype(begin), from.data.begin() + qsizetype(end));
+                to.data.insert(to.data.end(), from.data.begin() + qsizetype(begin),
+                               from.data.begin() + qsizetype(end));
                 ++FRows;
             }
         }

@@ -23,8 +23,8 @@ struct ScriptStatement
     };
 
     Kind kind = Kind::Sql;
-    QString text; // without its terminator; leading comments removed
-    int line = 0; // 1-based line of the statement's first character
+    QString text;    // without its terminator; leading comments removed
+    int line = 0;    // 1-based line of the statement's first character
     int maxRows = 0; // Query: rows fetched at most (SET ROWCOUNT); 0 for all
 };
 

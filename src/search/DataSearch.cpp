@@ -11,8 +11,8 @@ QString DataSearch::quotedName(const QString& table)
     return sql::delimited(table);
 }
 
-bool DataSearch::run(const QStringList& tables, const QString& text, bool caseSensitive, const MatchFn& onMatch,
-                     const ProgressFn& onProgress)
+bool DataSearch::run(const QStringList& tables, const QString& text, bool caseSensitive,
+                     const MatchFn& onMatch, const ProgressFn& onProgress)
 {
     if (!FDm.IBTransaction.isActive())
         FDm.IBTransaction.start();

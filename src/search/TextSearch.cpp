@@ -49,7 +49,9 @@ std::optional<Match> find(const QString& text, const QString& pattern, qsizetype
     if (to - from < n)
         return std::nullopt;
 
-    auto accept = [&](qsizetype at) { return !options.testFlag(foWholeWord) || isWholeWord(haystack, at, n); };
+    auto accept = [&](qsizetype at) {
+        return !options.testFlag(foWholeWord) || isWholeWord(haystack, at, n);
+    };
     if (!backward) {
         for (qsizetype at = haystack.indexOf(needle, from); at >= 0 && at + n <= to;
              at = haystack.indexOf(needle, at + 1)) {
@@ -100,8 +102,8 @@ QString dataItem(const QString& table, const QString& column, const QString& tex
 {
     QString literal = text;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Table = ") + table + QStringLiteral(" Campo = ") + column + QStringLiteral(" Valor = '") +
-           literal + QLatin1Char('\'');
+    return QStringLiteral("Table = ") + table + QStringLiteral(" Campo = ") + column +
+           QStringLiteral(" Valor = '") + literal + QLatin1Char('\'');
 }
 
 } // namespace TextSearch

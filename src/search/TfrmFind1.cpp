@@ -27,7 +27,8 @@ template <typename W> W* named(W* widget, const char* name)
 }
 
 QGroupBox* radioGroup(const char* name, const QString& title, QRadioButton*& first, const QString& firstText,
-                      const char* firstName, QRadioButton*& second, const QString& secondText, const char* secondName)
+                      const char* firstName, QRadioButton*& second, const QString& secondText,
+                      const char* secondName)
 {
     auto* box = named(new QGroupBox(title), name);
     auto* layout = new QVBoxLayout(box);
@@ -86,13 +87,13 @@ void TfrmFind1::setupUi()
     FFindSlot = new QVBoxLayout;
     findPage->addLayout(FFindSlot);
     auto* grid = new QGridLayout;
-    GroupBox2 = radioGroup("GroupBox2", QStringLiteral(" Scope "), RBGlobal, QStringLiteral("&Global"), "RBGlobal",
-                           RBSelected, QStringLiteral("&Selected text"), "RBSelected");
+    GroupBox2 = radioGroup("GroupBox2", QStringLiteral(" Scope "), RBGlobal, QStringLiteral("&Global"),
+                           "RBGlobal", RBSelected, QStringLiteral("&Selected text"), "RBSelected");
     GroupBox3 = radioGroup("GroupBox3", QStringLiteral(" Direction "), RBForward, QStringLiteral("&Forward"),
                            "RBForward", RBBackward, QStringLiteral("&Backward"), "RBBackward");
-    GroupBox4 = radioGroup("GroupBox4", QStringLiteral(" Orientation "), RBFromCursor,
-                           QStringLiteral("From &cursor"), "RBFromCursor", RBEntire, QStringLiteral("&Entire scope"),
-                           "RBEntire");
+    GroupBox4 =
+        radioGroup("GroupBox4", QStringLiteral(" Orientation "), RBFromCursor, QStringLiteral("From &cursor"),
+                   "RBFromCursor", RBEntire, QStringLiteral("&Entire scope"), "RBEntire");
     grid->addWidget(GroupBox2, 0, 0);
     grid->addWidget(GroupBox3, 0, 1);
     grid->addWidget(GroupBox4, 1, 0);
@@ -110,7 +111,8 @@ void TfrmFind1::setupUi()
 
     auto* buttons = new QDialogButtonBox(this);
     BtnFind = named(buttons->addButton(QStringLiteral("&Find"), QDialogButtonBox::AcceptRole), "BtnFind");
-    BtnCancel = named(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), "BtnCancel");
+    BtnCancel =
+        named(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), "BtnCancel");
     BtnFind->setDefault(true);
     layout->addWidget(buttons);
 

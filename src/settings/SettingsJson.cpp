@@ -166,13 +166,27 @@ private:
                 break;
             const uchar u = uchar(*p++);
             switch (u) {
-            case '"': FOut += "\\\""; break;
-            case '\\': FOut += "\\\\"; break;
-            case '\b': FOut += "\\b"; break;
-            case '\f': FOut += "\\f"; break;
-            case '\n': FOut += "\\n"; break;
-            case '\r': FOut += "\\r"; break;
-            case '\t': FOut += "\\t"; break;
+            case '"':
+                FOut += "\\\"";
+                break;
+            case '\\':
+                FOut += "\\\\";
+                break;
+            case '\b':
+                FOut += "\\b";
+                break;
+            case '\f':
+                FOut += "\\f";
+                break;
+            case '\n':
+                FOut += "\\n";
+                break;
+            case '\r':
+                FOut += "\\r";
+                break;
+            case '\t':
+                FOut += "\\t";
+                break;
             default: {
                 const char escaped[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15], 0};
                 FOut += escaped;

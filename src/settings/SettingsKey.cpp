@@ -46,8 +46,8 @@ bool SettingsKey::removeSubKey(const QString& name)
     SettingsKey* key = FSubKeyIndex.take(folded(name));
     if (!key)
         return false;
-    FSubKeys.erase(std::find_if(FSubKeys.begin(), FSubKeys.end(),
-                                [key](const auto& k) { return k.get() == key; }));
+    FSubKeys.erase(
+        std::find_if(FSubKeys.begin(), FSubKeys.end(), [key](const auto& k) { return k.get() == key; }));
     return true;
 }
 

@@ -79,7 +79,8 @@ void SettingsSession::load(QString* recoveryNotice)
         return;
     auto unreadable = [this](const QString& why) {
         FReadProblem = tr("The settings file %1 cannot be read: %2.").arg(FFilePath, why);
-        FRefusal = tr("The settings file %1 cannot be read: %2; changes will not be saved.").arg(FFilePath, why);
+        FRefusal =
+            tr("The settings file %1 cannot be read: %2; changes will not be saved.").arg(FFilePath, why);
     };
     // A link to a device or a pipe would never end; a huge file is not ours.
     if (!info.isFile())
@@ -109,8 +110,9 @@ void SettingsSession::load(QString* recoveryNotice)
     const QString aside = FileSafety::moveAside(FFilePath, QStringLiteral("corrupt"),
                                                 QDateTime::currentDateTime(), &moveProblem);
     if (aside.isEmpty()) {
-        FRefusal = tr("The settings file %1 cannot be read (%2) nor moved aside (%3); changes will not be saved.")
-                       .arg(FFilePath, problem, moveProblem);
+        FRefusal =
+            tr("The settings file %1 cannot be read (%2) nor moved aside (%3); changes will not be saved.")
+                .arg(FFilePath, problem, moveProblem);
         return;
     }
     *recoveryNotice = tr("The settings file could not be read (%1). It was moved to %2, and the settings "
@@ -130,11 +132,11 @@ void SettingsSession::write()
         QString largest;
         qint64 largestSize = 0;
         largestKey(FRoot, QString(), &largest, &largestSize);
-        throw SettingsError(tr("The settings cannot be saved: they would take %1 MB, more than the %2 MB a "
-                               "settings file may hold; most of it (%3 MB) is in %4. The previous settings "
-                               "file is kept as it was.")
-                                .arg(megabytes(bytes.size()), megabytes(MaxFileSize), megabytes(largestSize),
-                                     largest));
+        throw SettingsError(
+            tr("The settings cannot be saved: they would take %1 MB, more than the %2 MB a "
+               "settings file may hold; most of it (%3 MB) is in %4. The previous settings "
+               "file is kept as it was.")
+                .arg(megabytes(bytes.size()), megabytes(MaxFileSize), megabytes(largestSize), largest));
     }
     const QString problem = FileSafety::writeAtomically(FFilePath, bytes);
     if (!problem.isEmpty())

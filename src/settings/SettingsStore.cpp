@@ -249,7 +249,8 @@ QStringList SettingsHandle::numberedSubKeyNames() const
     for (const QString& name : subKeyNames()) {
         bool ok = false;
         const qulonglong number = name.toULongLong(&ok);
-        if (ok && !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); }))
+        if (ok && !name.isEmpty() &&
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); }))
             numbered.emplace_back(number, name);
     }
     std::stable_sort(numbered.begin(), numbered.end(),

@@ -2,11 +2,11 @@
 
 #include "ScriptLines.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <Qsci/qsciscintilla.h>
 
 namespace ScriptEditor {
 
@@ -24,7 +24,8 @@ void appendText(QsciScintilla& editor, const QByteArray& text, bool separate)
     if (separate && editor.length() > 0 && length > 0)
         editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 1UL, "\n");
     if (length > 0)
-        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(length), text.constData());
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(length),
+                             text.constData());
     editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
     editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     editor.setReadOnly(readOnly);

@@ -13,7 +13,6 @@
 #include "TDm.h"
 #include "TfrmSelect.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QCursor>
 #include <QMainWindow>
@@ -21,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -174,7 +174,8 @@ void ScriptsController::ExportaDadosSql(bool automatico)
     }
 
     memo.clear();
-    const QString text = FView.MemoSql->hasSelectedText() ? FView.MemoSql->selectedText() : FView.MemoSql->text();
+    const QString text =
+        FView.MemoSql->hasSelectedText() ? FView.MemoSql->selectedText() : FView.MemoSql->text();
     const QStringList statements = SqlStatements::split(text);
     FResults.OpenResultWindow(1, QString());
     TfrmSelect& first = *FResults.window(1);
@@ -194,7 +195,8 @@ void ScriptsController::ExportaDadosSql(bool automatico)
             query.open(statement, 0);
             query.fetchAll();
             QueryRows rows(query);
-            const ScriptLines lines = MontacomandoInsert(rows, scriptTableName(statement), progress.callback());
+            const ScriptLines lines =
+                MontacomandoInsert(rows, scriptTableName(statement), progress.callback());
             ScriptEditor::appendLines(memo, lines);
         }
     }

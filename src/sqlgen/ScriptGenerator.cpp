@@ -131,7 +131,8 @@ ScriptLines MontacomandoInsert(ScriptRows& Tabela, const QString& table, const S
         }
         fitStatement(items, head.size() + 16, leftOut);
         out.append(leftOutComment(leftOut) + head + joined(items, QStringLiteral(","), true) +
-                   QStringLiteral(") VALUES (") + joined(items, QStringLiteral(","), false) + QStringLiteral(");"));
+                   QStringLiteral(") VALUES (") + joined(items, QStringLiteral(","), false) +
+                   QStringLiteral(");"));
         if (progress && ++rows % ProgressEvery == 0)
             progress(rows);
     }
@@ -142,7 +143,8 @@ ScriptLines MontaComandoUpdate(ScriptRows& Tabela, const QString& table, const C
                                const ScriptProgress& progress)
 {
     const QList<fb::ColumnInfo>& columns = Tabela.columns();
-    const std::optional<QStringList> conditions = chooser ? chooser(scriptColumnNames(columns)) : std::nullopt;
+    const std::optional<QStringList> conditions =
+        chooser ? chooser(scriptColumnNames(columns)) : std::nullopt;
     if (!conditions)
         return {};
     ScriptLines out;
@@ -178,14 +180,15 @@ ScriptLines MontaComandoUpdate(ScriptRows& Tabela, const QString& table, const C
                 continue;
             }
             if (const auto literal = SqlLiteral::value(v, SqlLiteral::Use::Value, &reason))
-                set << Item{columns.at(c).label(), names.at(c), names.at(c) + QStringLiteral(" = ") + *literal};
+                set << Item{columns.at(c).label(), names.at(c),
+                            names.at(c) + QStringLiteral(" = ") + *literal};
             else
                 leftOut << columns.at(c).label() + QStringLiteral(" left out: ") + reason;
         }
         if (conditionLost) {
             // Without all its conditions the statement would change other rows too.
-            out.append(QStringLiteral("/* row not written: ") + commentText(leftOut.join(QStringLiteral("; "))) +
-                       QStringLiteral(" */"));
+            out.append(QStringLiteral("/* row not written: ") +
+                       commentText(leftOut.join(QStringLiteral("; "))) + QStringLiteral(" */"));
         } else {
             fitStatement(set, head.size() + condition.toUtf8().size() + 16, leftOut);
             if (!set.isEmpty())

@@ -35,7 +35,8 @@ QString textLiteral(QStringView text)
     const QList<QStringView> pieces = textPieces(text, TextPieceChars);
     if (pieces.size() == 1)
         return quoted(text);
-    QString out = QStringLiteral("CAST(") + quoted(pieces.first()) + QStringLiteral(" AS BLOB SUB_TYPE TEXT)");
+    QString out =
+        QStringLiteral("CAST(") + quoted(pieces.first()) + QStringLiteral(" AS BLOB SUB_TYPE TEXT)");
     for (qsizetype i = 1; i < pieces.size(); ++i)
         out += QStringLiteral(" || ") + quoted(pieces.at(i));
     return out;
@@ -54,7 +55,8 @@ QString binaryLiteral(const QByteArray& bytes, bool blob)
     for (qsizetype at = 0; at < bytes.size(); at += BinaryPieceBytes) {
         const QString piece = hexLiteral(bytes.mid(at, BinaryPieceBytes));
         if (at == 0)
-            out = blob ? QStringLiteral("CAST(") + piece + QStringLiteral(" AS BLOB SUB_TYPE BINARY)") : piece;
+            out =
+                blob ? QStringLiteral("CAST(") + piece + QStringLiteral(" AS BLOB SUB_TYPE BINARY)") : piece;
         else
             out += QStringLiteral(" || ") + piece;
     }

@@ -8,8 +8,8 @@ namespace {
 
 QString clockText(quint32 ticks)
 {
-    QString text = QString::asprintf("%02u:%02u:%02u", ticks / 36000000u, ticks / 600000u % 60u,
-                                     ticks / 10000u % 60u);
+    QString text =
+        QString::asprintf("%02u:%02u:%02u", ticks / 36000000u, ticks / 600000u % 60u, ticks / 10000u % 60u);
     const quint32 fraction = ticks % 10000u;
     if (fraction != 0) {
         QString digits = QString::asprintf("%04u", fraction);
@@ -70,7 +70,8 @@ QString hex(const QByteArray& bytes)
 
 bool isNonFinite(const fb::Value& value)
 {
-    return !value.isNull() && (value.kind() == fb::ValueKind::Float || value.kind() == fb::ValueKind::Double) &&
+    return !value.isNull() &&
+           (value.kind() == fb::ValueKind::Float || value.kind() == fb::ValueKind::Double) &&
            !std::isfinite(value.toDouble());
 }
 

@@ -76,11 +76,11 @@ private:
     QString displayText(const QVariant& value, const FieldDef& field) const;
 
     QPointer<TMemTable> FTable;
-    QList<QString> FLabels; // per field; empty = the field name
-    QList<bool> FHidden;    // per field
-    QList<int> FAlignment;  // per field; 0 = default
+    QList<QString> FLabels;      // per field; empty = the field name
+    QList<bool> FHidden;         // per field
+    QList<int> FAlignment;       // per field; 0 = default
     QList<bool> FReadOnlyFields; // per field
-    QList<int> FColumns;    // field of each visible column
+    QList<int> FColumns;         // field of each visible column
     Formatter FFormatter;
     bool FReadOnly = false;
     bool FCheckBooleans = false;
@@ -106,7 +106,10 @@ public:
     void showCurrentRecord();
     // Gets what a move chosen in the grid throws (a refused post), so it does not unwind
     // through the view's own code; without one it passes through.
-    void setErrorHandler(std::function<void(std::exception_ptr)> handler) { FErrorHandler = std::move(handler); }
+    void setErrorHandler(std::function<void(std::exception_ptr)> handler)
+    {
+        FErrorHandler = std::move(handler);
+    }
 
 private:
     void viewRowChanged(const QModelIndex& current);

@@ -42,8 +42,8 @@ bool QtPrompt::askYesNo(const QString& text)
 
 bool QtPrompt::askYesNoDefaultNo(const QString& text)
 {
-    return runBox(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, {}, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return runBox(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, {},
+                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 Prompt::Answer QtPrompt::askYesNoCancel(const QString& text)

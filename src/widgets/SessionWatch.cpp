@@ -3,10 +3,10 @@
 #include "FbSession.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QLocale>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>

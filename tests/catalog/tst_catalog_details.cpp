@@ -151,18 +151,20 @@ private slots:
         const QString user = QStringLiteral("TW_NOUSAGE");
         const QString password = QStringLiteral("nu-pass-1");
         try {
-            fb::Connection::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
-                                               .arg(db, server.password));
+            fb::Connection::createDatabase(
+                QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'").arg(db, server.password));
             fb::Connection admin;
             admin.attach(db, server.params());
-            FbTestEnv::run(admin, {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(user, password),
-                                   QStringLiteral("CREATE SEQUENCE S_NO"), QStringLiteral("CREATE SEQUENCE S_OK"),
-                                   QStringLiteral("ALTER SEQUENCE S_OK RESTART WITH 9"),
-                                   QStringLiteral("GRANT USAGE ON SEQUENCE S_OK TO %1").arg(user)});
+            FbTestEnv::run(admin,
+                           {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(user, password),
+                            QStringLiteral("CREATE SEQUENCE S_NO"), QStringLiteral("CREATE SEQUENCE S_OK"),
+                            QStringLiteral("ALTER SEQUENCE S_OK RESTART WITH 9"),
+                            QStringLiteral("GRANT USAGE ON SEQUENCE S_OK TO %1").arg(user)});
             admin.detach();
             FDm->disconnect();
-            FDm->IBDatabase.attach(db, {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
-                                        QStringLiteral("lc_ctype=UTF8")});
+            FDm->IBDatabase.attach(db,
+                                   {QStringLiteral("user_name=") + user,
+                                    QStringLiteral("password=") + password, QStringLiteral("lc_ctype=UTF8")});
             emptyCatalogTables();
             CatalogDetails(*FDm, FStats).GetDetails();
         } catch (const fb::Error& e) {

@@ -174,7 +174,8 @@ private slots:
             QStringList columns, statements;
             for (int i = 0; i < 60; ++i)
                 columns << QStringLiteral("C%1 INTEGER NOT NULL").arg(i);
-            statements << QStringLiteral("RECREATE TABLE WIDE (%1, PRIMARY KEY (C0, C1, C2))").arg(columns.join(", "));
+            statements << QStringLiteral("RECREATE TABLE WIDE (%1, PRIMARY KEY (C0, C1, C2))")
+                              .arg(columns.join(", "));
             for (int i = 3; i < 23; ++i)
                 statements << QStringLiteral("CREATE INDEX IX_WIDE_%1 ON WIDE (C%1, C%2)").arg(i).arg(i + 1);
             FbTestEnv::run(c, statements);

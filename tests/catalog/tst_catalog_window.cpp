@@ -51,7 +51,8 @@ private slots:
     void initTestCase()
     {
         // Folder names without capitals: the stored path reads back the same on any version.
-        FDir = QDir::tempPath() + QStringLiteral("/tarnwick-catwin-%1").arg(QCoreApplication::applicationPid());
+        FDir =
+            QDir::tempPath() + QStringLiteral("/tarnwick-catwin-%1").arg(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkpath(FDir));
         try {
             FSmall = FDir + QStringLiteral("/small.fdb");
@@ -61,7 +62,8 @@ private slots:
             // Many more of every listed kind, and a wide table with many indexes.
             QStringList more;
             for (int i = 0; i < 40; ++i) {
-                more << QStringLiteral("CREATE TABLE T%1 (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(10))").arg(i)
+                more << QStringLiteral("CREATE TABLE T%1 (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(10))")
+                            .arg(i)
                      << QStringLiteral("CREATE SEQUENCE G%1").arg(i)
                      << QStringLiteral("CREATE DOMAIN D%1 AS INTEGER").arg(i)
                      << QStringLiteral("CREATE PROCEDURE P%1 AS BEGIN END").arg(i);
@@ -107,7 +109,8 @@ private slots:
             // A click on the widest table the database has.
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QListWidgetItem* target = item(w, db == FLarge ? QStringLiteral("wide") : QStringLiteral("clientes"));
+            QListWidgetItem* target =
+                item(w, db == FLarge ? QStringLiteral("wide") : QStringLiteral("clientes"));
             QVERIFY(target);
             QListWidget* list = w.ui().ListTables;
             list->scrollToItem(target);
@@ -118,13 +121,15 @@ private slots:
             // The click showed the wide table's DDL, all of it.
             const QString ddl = w.ui().MemoMetadata->text();
             if (db == FLarge)
-                for (const QString& part : {QStringLiteral("C59 INTEGER NOT NULL"), QStringLiteral("M9 SMALLINT [2, 3]"),
-                                            QStringLiteral("PRIMARY KEY (C0, C1, C2)"),
-                                            QStringLiteral("FOREIGN KEY (R9) REFERENCES T9 (ID) ON DELETE CASCADE"),
-                                            QStringLiteral("UNIQUE (U9)"), QStringLiteral("CHECK (K9 > 0)")})
+                for (const QString& part :
+                     {QStringLiteral("C59 INTEGER NOT NULL"), QStringLiteral("M9 SMALLINT [2, 3]"),
+                      QStringLiteral("PRIMARY KEY (C0, C1, C2)"),
+                      QStringLiteral("FOREIGN KEY (R9) REFERENCES T9 (ID) ON DELETE CASCADE"),
+                      QStringLiteral("UNIQUE (U9)"), QStringLiteral("CHECK (K9 > 0)")})
                     QVERIFY2(ddl.contains(part), qPrintable(part));
         }
-        qInfo("statements: start-up %lld, table click %lld", qlonglong(startUp.at(0)), qlonglong(click.at(0)));
+        qInfo("statements: start-up %lld, table click %lld", qlonglong(startUp.at(0)),
+              qlonglong(click.at(0)));
         // Start-up: connecting, the catalog lists and the remembered table shown; a click:
         // structure, indexes, dependencies and the DDL. Neither grows with the schema.
         QCOMPARE(startUp.at(1), startUp.at(0));

@@ -106,7 +106,10 @@ private slots:
     void exportRunsOnlyQueries() { FB_GUARDED(exportRunsOnlyQueriesBody()); }
     void interruptedExportLeavesTheOldFile_data();
     void interruptedExportLeavesTheOldFile() { FB_GUARDED(interruptedExportLeavesTheOldFileBody()); }
-    void interruptedScriptStopsBetweenStatements() { FB_GUARDED(interruptedScriptStopsBetweenStatementsBody()); }
+    void interruptedScriptStopsBetweenStatements()
+    {
+        FB_GUARDED(interruptedScriptStopsBetweenStatementsBody());
+    }
     void connectionFailures_data();
     void connectionFailures() { FB_GUARDED(connectionFailuresBody()); }
     void profile_data();
@@ -119,8 +122,8 @@ private:
     void requireServerDatabase() const
     {
         if (FServerFile.isEmpty())
-            throw std::runtime_error(("The test database on the server could not be made: " + FServerProblem)
-                                         .toStdString());
+            throw std::runtime_error(
+                ("The test database on the server could not be made: " + FServerProblem).toStdString());
     }
 
     // The bodies run guarded: an exception fails its own test only.
@@ -739,8 +742,10 @@ void TestCli::profileWhenTheSettingsCannotBeRead_data()
     QTest::addColumn<QString>("settings"); // what stands where the settings file belongs
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a folder") << "folder" << "not a regular file";
-    QTest::newRow("not a settings file") << "text" << "not valid JSON";
+    QTest::newRow("a folder") << "folder"
+                              << "not a regular file";
+    QTest::newRow("not a settings file") << "text"
+                                         << "not valid JSON";
 }
 
 void TestCli::profileWhenTheSettingsCannotBeRead()
@@ -755,8 +760,8 @@ void TestCli::profileWhenTheSettingsCannotBeRead()
     else
         write(file, QStringLiteral("profiles: Alpha"));
 
-    const CliRun run = runCli({"extract", "--table", "T", "--profile", "Alpha"},
-                              envOf({"XDG_CONFIG_HOME=" + config}));
+    const CliRun run =
+        runCli({"extract", "--table", "T", "--profile", "Alpha"}, envOf({"XDG_CONFIG_HOME=" + config}));
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("\"Alpha\" cannot be looked up")) && run.err.contains(file) &&

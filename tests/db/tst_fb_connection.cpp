@@ -9,11 +9,11 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <arpa/inet.h>
+#include <ibase.h>
+#include <iberror.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <ibase.h>
-#include <iberror.h>
 
 class TestFbConnection : public QObject
 {
@@ -277,7 +277,8 @@ void TestFbConnection::silentServerEndsTheAttach_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("the program's timeout") << QStringList{"user_name=SYSDBA", "password=x"};
-    QTest::newRow("a timeout of the profile") << QStringList{"user_name=SYSDBA", "password=x", "connect_timeout=2"};
+    QTest::newRow("a timeout of the profile")
+        << QStringList{"user_name=SYSDBA", "password=x", "connect_timeout=2"};
 }
 
 // A server that takes the connection and never answers: the attach ends with an error after the

@@ -97,7 +97,9 @@ private slots:
                     order << i;
                     threads << QThread::currentThread();
                 },
-                [&doneOnCaller](std::exception_ptr) { doneOnCaller << (QThread::currentThread() == qApp->thread()); });
+                [&doneOnCaller](std::exception_ptr) {
+                    doneOnCaller << (QThread::currentThread() == qApp->thread());
+                });
         QVERIFY(session.isBusy());
         session.waitIdle();
         QVERIFY(!session.isBusy());
@@ -135,8 +137,9 @@ private slots:
         bool cleanupRan = false;
         int cancelledDone = 0;
         session.post(QStringLiteral("slow"), [] { QThread::msleep(200); });
-        session.post(QStringLiteral("later"), [&laterRan] { laterRan = true; },
-                     [&cancelledDone](std::exception_ptr e) { cancelledDone += fb::Session::isCancellation(e); });
+        session.post(
+            QStringLiteral("later"), [&laterRan] { laterRan = true; },
+            [&cancelledDone](std::exception_ptr e) { cancelledDone += fb::Session::isCancellation(e); });
         session.postCleanup([&cleanupRan] { cleanupRan = true; });
         session.cancel();
         session.waitIdle();
@@ -162,7 +165,8 @@ private slots:
     {
         FB_REQUIRE_SERVER(server);
         try {
-            const QString name = server.databaseName(FbTestEnv::Server::uniqueFileName(QStringLiteral("cancel")));
+            const QString name =
+                server.databaseName(FbTestEnv::Server::uniqueFileName(QStringLiteral("cancel")));
             fb::Connection::createDatabase(QStringLiteral("create database '%1' user 'SYSDBA' password '%2'")
                                                .arg(name, server.password));
             fb::Connection setup;

@@ -213,12 +213,14 @@ void TestFbTransaction::startedBySetTransaction_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("seen"); // isolation mode | lock timeout | read only, as MON$ shows them
-    QTest::newRow("snapshot, wait") << "SET TRANSACTION" << "1|-1|0";
+    QTest::newRow("snapshot, wait") << "SET TRANSACTION"
+                                    << "1|-1|0";
     QTest::newRow("read committed, lock timeout")
         << "set transaction read only isolation level read committed record_version lock timeout 7"
         << "2|7|1";
-    QTest::newRow("table stability, no wait") << "SET TRANSACTION NO WAIT ISOLATION LEVEL SNAPSHOT TABLE STABILITY"
-                                              << "0|0|0";
+    QTest::newRow("table stability, no wait")
+        << "SET TRANSACTION NO WAIT ISOLATION LEVEL SNAPSHOT TABLE STABILITY"
+        << "0|0|0";
 }
 
 void TestFbTransaction::startedBySetTransaction()
@@ -229,8 +231,9 @@ void TestFbTransaction::startedBySetTransaction()
     QVERIFY(t.isActive());
     {
         fb::Statement s(FConnection, t);
-        s.prepare(QStringLiteral("SELECT MON$ISOLATION_MODE || '|' || MON$LOCK_TIMEOUT || '|' || MON$READ_ONLY "
-                                 "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+        s.prepare(
+            QStringLiteral("SELECT MON$ISOLATION_MODE || '|' || MON$LOCK_TIMEOUT || '|' || MON$READ_ONLY "
+                           "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
         s.open();
         QVERIFY(s.fetch());
         QTEST(s.value(0).toString(), "seen");

@@ -9,15 +9,15 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <functional>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using Kind = ScriptedPrompt::Kind;
 using StoreView::Subkeys;
@@ -281,7 +281,8 @@ private slots:
         } catch (const EditorFileError& e) {
             failure = QString::fromStdString(e.what());
         }
-        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
+        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(),
+                 qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
         QVERIFY(QFileInfo(path).isSymLink());
         QCOMPARE(QFileInfo(path).symLinkTarget(), target);
         QVERIFY(QDir(target).isEmpty());
@@ -336,15 +337,18 @@ private slots:
             } catch (const EditorFileError& e) {
                 failure = QString::fromStdString(e.what());
             }
-            const QString expected = path + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
+            const QString expected =
+                path + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
             QVERIFY(failure);
             QVERIFY2(failure->contains(expected), qPrintable(*failure));
             rescues << expected;
             QVERIFY(QDir(target).isEmpty());
         }
-        QCOMPARE(QDir(home.dataFolder()).entryList({fileName(0) + ".unsaved*"}, QDir::Files).size(), typed.size());
+        QCOMPARE(QDir(home.dataFolder()).entryList({fileName(0) + ".unsaved*"}, QDir::Files).size(),
+                 typed.size());
         for (int session = 0; session < typed.size(); ++session) {
-            const QString name = fileName(0) + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
+            const QString name =
+                fileName(0) + ".unsaved" + (session == 0 ? QString() : QStringLiteral(".%1").arg(session));
             QCOMPARE(home.readText(name), std::optional<QString>(typed.at(session)));
         }
     }
@@ -385,7 +389,8 @@ private slots:
             QCOMPARE(w->sql().captions(), QStringList{"A"});
         }
         w->shutdown();
-        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
+        QVERIFY2(w->prompt.unexpectedCalls().isEmpty(),
+                 qPrintable(ScriptedPrompt::describe(w->prompt.calls())));
         QFile file(home.textFile(fileName(position)));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

@@ -121,7 +121,8 @@ private slots:
             SettingsStore store;
             StoreView::seedValues(store, QStringLiteral("Databases\\00"), {{"DbName", "Alpha"}});
         }
-        const QString line = QStringLiteral("select '%1' from rdb$database;").arg(QString(2000, QLatin1Char('x')));
+        const QString line =
+            QStringLiteral("select '%1' from rdb$database;").arg(QString(2000, QLatin1Char('x')));
         const int count = 18 * 1024 * 1024 / (line.size() + 1);
         QString text;
         text.reserve(count * (line.size() + 1));
@@ -135,7 +136,8 @@ private slots:
         }
         QVERIFY(QFileInfo(SettingsStore::defaultFilePath()).size() <= SettingsStore::maxFileSize());
         SettingsStore store;
-        QCOMPARE(StoreView::readString(store, QStringLiteral("Databases\\00"), "DbName"), QStringLiteral("Alpha"));
+        QCOMPARE(StoreView::readString(store, QStringLiteral("Databases\\00"), "DbName"),
+                 QStringLiteral("Alpha"));
         QVERIFY(store.takeRecoveryNotice().isEmpty());
         EditorsWindow again;
         again.editors->LoadScript();
@@ -161,7 +163,8 @@ private slots:
             QVERIFY2(e.message().contains("Script tab") && e.message().contains("editor's file"),
                      qPrintable(e.message()));
         }
-        QCOMPARE(StoreView::readString(store, QStringLiteral("Databases\\00"), "DbName"), QStringLiteral("Alpha"));
+        QCOMPARE(StoreView::readString(store, QStringLiteral("Databases\\00"), "DbName"),
+                 QStringLiteral("Alpha"));
         QVERIFY(StoreView::valueNames(store, ScriptKey).isEmpty());
         QVERIFY(store.takeRecoveryNotice().isEmpty());
     }

@@ -10,8 +10,8 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 
 QStringList ExecFixture::schema()
 {

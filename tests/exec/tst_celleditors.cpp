@@ -14,16 +14,15 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
-#include <Qsci/qsciscintilla.h>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
 namespace {
 
-const QString kSelect =
-    QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds order by id");
+const QString kSelect = QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds order by id");
 const QStringList kColumns{"ID", "D", "F", "N", "B", "T", "TS", "DT", "O", "M", "NAME"};
 constexpr int kLongText = 40000;
 
@@ -57,7 +56,8 @@ class TestCellEditors : public QObject
         fb::Transaction t(*F->other);
         t.start();
         fb::Statement s(*F->other, t);
-        s.prepare(QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds where id = %1").arg(id));
+        s.prepare(
+            QStringLiteral("select id, d, f, n, b, t, ts, dt, o, m, name from kinds where id = %1").arg(id));
         s.open();
         std::vector<fb::Value> row;
         if (s.fetch())
@@ -129,17 +129,18 @@ private slots:
 void TestCellEditors::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F, ExecFixture::schema() +
-                                QStringList{QStringLiteral(
-                                    "create table kinds (id integer not null primary key, d double precision, "
-                                    "f float, n numeric(18,4), b bigint, t time, ts timestamp, dt date, "
-                                    "o char(4) character set octets, m blob sub_type text, name varchar(20))")});
+    EXEC_FIXTURE_SET_UP(*F,
+                        ExecFixture::schema() +
+                            QStringList{QStringLiteral(
+                                "create table kinds (id integer not null primary key, d double precision, "
+                                "f float, n numeric(18,4), b bigint, t time, ts timestamp, dt date, "
+                                "o char(4) character set octets, m blob sub_type text, name varchar(20))")});
     F->commitOther({QStringLiteral(
-        "insert into kinds values (1, 3.14159, 1.2345, 12345678901234.5678, 9007199254740993, '12:34:56.7891', "
+        "insert into kinds values (1, 3.14159, 1.2345, 12345678901234.5678, 9007199254740993, "
+        "'12:34:56.7891', "
         "'1999-12-31 23:59:59.9999', '1600-03-01', x'00FF10AB', "
         "cast(rpad('', 8000, 'a') as blob sub_type text) || rpad('', 8000, 'b') || rpad('', 8000, 'c') "
-        "|| rpad('', 8000, 'd') || rpad('', 7997, 'e') || 'END', 'before')"
-        )});
+        "|| rpad('', 8000, 'd') || rpad('', 7997, 'e') || 'END', 'before')")});
     F->mainWindow->resize(1200, 700);
     F->mainWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(F->mainWindow.get()));
@@ -216,18 +217,42 @@ void TestCellEditors::typedValuesArriveExactly_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("double, small") << "D" << "0.000123" << "0.000123";
-    QTest::newRow("double, many digits") << "D" << "3.141592653589793" << "3.141592653589793";
-    QTest::newRow("float") << "F" << "1.2345" << "1.2345";
-    QTest::newRow("numeric, full scale") << "N" << "-12345678901234.5678" << "-12345678901234.5678";
-    QTest::newRow("numeric, rounded to its scale") << "N" << "0.00005" << "0.0001";
-    QTest::newRow("bigint above 2^53") << "B" << "9007199254740995" << "9007199254740995";
-    QTest::newRow("bigint, lowest") << "B" << "-9223372036854775808" << "-9223372036854775808";
-    QTest::newRow("time with fraction") << "T" << "01:02:03.0004" << "01:02:03.0004";
-    QTest::newRow("timestamp with fraction") << "TS" << "0800-01-02 03:04:05.0006" << "0800-01-02 03:04:05.0006";
-    QTest::newRow("date before 1752") << "DT" << "1500-06-15" << "1500-06-15";
-    QTest::newRow("empty is null") << "D" << "" << "";
-    QTest::newRow("text blob") << "M" << "short" << "short";
+    QTest::newRow("double, small") << "D"
+                                   << "0.000123"
+                                   << "0.000123";
+    QTest::newRow("double, many digits") << "D"
+                                         << "3.141592653589793"
+                                         << "3.141592653589793";
+    QTest::newRow("float") << "F"
+                           << "1.2345"
+                           << "1.2345";
+    QTest::newRow("numeric, full scale") << "N"
+                                         << "-12345678901234.5678"
+                                         << "-12345678901234.5678";
+    QTest::newRow("numeric, rounded to its scale") << "N"
+                                                   << "0.00005"
+                                                   << "0.0001";
+    QTest::newRow("bigint above 2^53") << "B"
+                                       << "9007199254740995"
+                                       << "9007199254740995";
+    QTest::newRow("bigint, lowest") << "B"
+                                    << "-9223372036854775808"
+                                    << "-9223372036854775808";
+    QTest::newRow("time with fraction") << "T"
+                                        << "01:02:03.0004"
+                                        << "01:02:03.0004";
+    QTest::newRow("timestamp with fraction") << "TS"
+                                             << "0800-01-02 03:04:05.0006"
+                                             << "0800-01-02 03:04:05.0006";
+    QTest::newRow("date before 1752") << "DT"
+                                      << "1500-06-15"
+                                      << "1500-06-15";
+    QTest::newRow("empty is null") << "D"
+                                   << ""
+                                   << "";
+    QTest::newRow("text blob") << "M"
+                               << "short"
+                               << "short";
 }
 
 void TestCellEditors::typedValuesArriveExactly()
@@ -280,10 +305,18 @@ void TestCellEditors::textThatIsNoValueKeepsTheEditorOpen_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("before");
-    QTest::newRow("double") << "D" << "12abc" << "3.14159";
-    QTest::newRow("double, two points") << "D" << "3.1.4" << "3.14159";
-    QTest::newRow("date that does not exist") << "DT" << "2024-02-31" << "1600-03-01";
-    QTest::newRow("bigint with a fraction") << "B" << "1.5" << "9007199254740993";
+    QTest::newRow("double") << "D"
+                            << "12abc"
+                            << "3.14159";
+    QTest::newRow("double, two points") << "D"
+                                        << "3.1.4"
+                                        << "3.14159";
+    QTest::newRow("date that does not exist") << "DT"
+                                              << "2024-02-31"
+                                              << "1600-03-01";
+    QTest::newRow("bigint with a fraction") << "B"
+                                            << "1.5"
+                                            << "9007199254740993";
 }
 
 // Enter, Tab, a click on another cell and a click outside the grid all keep the text and say
@@ -352,17 +385,19 @@ void TestCellEditors::lineBreaksStayAsStored_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("typed");
-    const QList<std::pair<const char*, QString>> values{
-        {"CR LF", QStringLiteral("l1\r\nl2")},     {"lone CR", QStringLiteral("l1\rl2")},
-        {"LF", QStringLiteral("l1\nl2")},          {"trailing LF", QStringLiteral("l1\n")},
-        {"trailing CR LF", QStringLiteral("l1\r\n")}, {"CR LF twice", QStringLiteral("a\r\n\r\nb")}};
+    const QList<std::pair<const char*, QString>> values{{"CR LF", QStringLiteral("l1\r\nl2")},
+                                                        {"lone CR", QStringLiteral("l1\rl2")},
+                                                        {"LF", QStringLiteral("l1\nl2")},
+                                                        {"trailing LF", QStringLiteral("l1\n")},
+                                                        {"trailing CR LF", QStringLiteral("l1\r\n")},
+                                                        {"CR LF twice", QStringLiteral("a\r\n\r\nb")}};
     for (const char* column : {"NAME", "M"})
         for (const auto& [name, value] : values)
             for (const bool typed : {false, true})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                             .arg(QLatin1String(column == QLatin1String("M") ? "BLOB" : "VARCHAR"),
-                                                  QLatin1String(name),
-                                                  typed ? QStringLiteral("typed") : QStringLiteral("left"))))
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2, %3")
+                        .arg(QLatin1String(column == QLatin1String("M") ? "BLOB" : "VARCHAR"),
+                             QLatin1String(name), typed ? QStringLiteral("typed") : QStringLiteral("left"))))
                     << column << value << typed;
 }
 
@@ -403,7 +438,8 @@ void TestCellEditors::lineBreaksStayAsStored()
     commitTransaction();
     const std::vector<fb::Value> row = stored(1);
     QCOMPARE(int(row.size()), kColumns.size());
-    QCOMPARE(row.at(size_t(kColumns.indexOf(column))).toString(), typed ? value + QStringLiteral("!") : value);
+    QCOMPARE(row.at(size_t(kColumns.indexOf(column))).toString(),
+             typed ? value + QStringLiteral("!") : value);
     if (!typed)
         QCOMPARE(version(), before); // not written at all
 }

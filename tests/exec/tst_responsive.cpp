@@ -121,20 +121,23 @@ private slots:
         qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
         try {
-            FDir = QDir::tempPath() + QStringLiteral("/tarnwick-responsive-%1").arg(QCoreApplication::applicationPid());
+            FDir = QDir::tempPath() +
+                   QStringLiteral("/tarnwick-responsive-%1").arg(QCoreApplication::applicationPid());
             QVERIFY(QDir().mkpath(FDir));
             FDb = FDir + QStringLiteral("/app.fdb");
             QFile::remove(FDb);
             QVERIFY(QFile::rename(FEnv.createDatabase(QStringLiteral("app.fdb")), FDb));
             fb::Connection c;
             c.attach(FDb, FbTestEnv::params());
-            FbTestEnv::run(c, {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
-                               QStringLiteral("create table big (id integer not null primary key)"),
-                               QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
-                                              "begin i = i + 1; insert into big values (:i); end end")
-                                   .arg(kSlowRows)});
+            FbTestEnv::run(
+                c, {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
+                    QStringLiteral("create table big (id integer not null primary key)"),
+                    QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                                   "begin i = i + 1; insert into big values (:i); end end")
+                        .arg(kSlowRows)});
         } catch (const std::exception& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));
+            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") +
+                             QString::fromUtf8(e.what())));
         }
     }
 
@@ -190,7 +193,8 @@ private slots:
             QTest::keyClicks(ui().MemoScript, QStringLiteral("typed"));
             typed = ui().MemoScript->text();
         });
-        execute(ui().MemoSql, QStringLiteral("insert into orders values (2, 'kept');\n") + kEndless + QLatin1Char(';'));
+        execute(ui().MemoSql,
+                QStringLiteral("insert into orders values (2, 'kept');\n") + kEndless + QLatin1Char(';'));
 
         QVERIFY2(ticker.ticks > 5, qPrintable(QString::number(ticker.ticks)));
         QVERIFY(!commitEnabled);
@@ -205,7 +209,8 @@ private slots:
         QCOMPARE(seenByOthers(QStringLiteral("select name from orders")), QStringList{});
         QVERIFY(ui().BtnCommit->isEnabled());
         QTest::mouseClick(ui().BtnCommit, Qt::LeftButton);
-        QCOMPARE(seenByOthers(QStringLiteral("select name from orders")), QStringList{QStringLiteral("kept")});
+        QCOMPARE(seenByOthers(QStringLiteral("select name from orders")),
+                 QStringList{QStringLiteral("kept")});
     }
 
     void closingWhileRunningAsksThenCancelsAndCloses()
@@ -257,7 +262,8 @@ private slots:
         const int kept = query->rowCount();
         QVERIFY2(kept > 256 && kept < kSlowRows, qPrintable(QString::number(kept)));
         QVERIFY(!query->atEnd());
-        QVERIFY2(w->PanelRows->text().contains(QStringLiteral("cancelled")), qPrintable(w->PanelRows->text()));
+        QVERIFY2(w->PanelRows->text().contains(QStringLiteral("cancelled")),
+                 qPrintable(w->PanelRows->text()));
         QVERIFY2(ticker.ticks > 5, qPrintable(QString::number(ticker.ticks)));
         QVERIFY(ui().ActionExecute->isEnabled());
 
@@ -292,7 +298,8 @@ private slots:
         QCOMPARE(seenByOthers(QStringLiteral("select name from orders")), QStringList{});
         QVERIFY(ui().BtnCommit->isEnabled());
         QTest::mouseClick(ui().BtnCommit, Qt::LeftButton);
-        QCOMPARE(seenByOthers(QStringLiteral("select name from orders")), QStringList{QStringLiteral("script")});
+        QCOMPARE(seenByOthers(QStringLiteral("select name from orders")),
+                 QStringList{QStringLiteral("script")});
     }
 
     void exportFetchesTheSameCursorAndStopsOnEsc()

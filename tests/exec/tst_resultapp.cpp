@@ -92,7 +92,8 @@ private slots:
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
         try {
             // Profiles keep database paths in lower case: the file lies in a lower-case folder.
-            FDir = QDir::tempPath() + QStringLiteral("/tarnwick-resultapp-%1").arg(QCoreApplication::applicationPid());
+            FDir = QDir::tempPath() +
+                   QStringLiteral("/tarnwick-resultapp-%1").arg(QCoreApplication::applicationPid());
             QVERIFY(QDir().mkpath(FDir));
             FDb = FDir + QStringLiteral("/app.fdb");
             QFile::remove(FDb);
@@ -113,7 +114,8 @@ private slots:
                                    "timestamp '2024-05-06 07:08:09.1234', 12345678901234.5678, "
                                    "'a text of some length here')")});
         } catch (const std::exception& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));
+            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") +
+                             QString::fromUtf8(e.what())));
         }
     }
 
@@ -152,10 +154,11 @@ private slots:
         QTest::addColumn<QString>("typed");  // typed over the selection
         QTest::addColumn<QStringList>("tabs");
 
-        QTest::newRow("typed over the whole text") << "select id from orders" << -1 << "select id from big"
-                                                   << QStringList{"Query1 (big)"};
-        QTest::newRow("typed over one line") << "select id from orders;\nselect id from stock" << 1
-                                             << "select id from big" << QStringList{"Query1 (orders)", "Query2 (big)"};
+        QTest::newRow("typed over the whole text")
+            << "select id from orders" << -1 << "select id from big" << QStringList{"Query1 (big)"};
+        QTest::newRow("typed over one line")
+            << "select id from orders;\nselect id from stock" << 1 << "select id from big"
+            << QStringList{"Query1 (orders)", "Query2 (big)"};
         QTest::newRow("a selection runs alone")
             << "select id from orders;\nselect id from big" << 1 << "" << QStringList{"Query1 (big)"};
     }
@@ -187,7 +190,8 @@ private slots:
         QCOMPARE(visibleTabs(), (QStringList{"1 Commands", "1 Error"}));
         QCOMPARE(seenHere(QStringLiteral("select id from stock order by id")), QStringList{"1"});
         QCOMPARE(seenHere(QStringLiteral("select count(*) from orders")), QStringList{"1"});
-        QVERIFY2(errorLog().contains(QLatin1String("Statement 2 holds a string literal")), qPrintable(errorLog()));
+        QVERIFY2(errorLog().contains(QLatin1String("Statement 2 holds a string literal")),
+                 qPrintable(errorLog()));
         QVERIFY(errorLog().contains(QLatin1String("insert into orders values (2, 'it;s);")));
     }
 
@@ -270,7 +274,8 @@ private slots:
         option.pageStep = bar->pageStep();
         option.singleStep = bar->singleStep();
         option.upsideDown = bar->invertedAppearance();
-        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect handle =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
         QVERIFY(handle.isValid());
         QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
         QMouseEvent move(QEvent::MouseMove, QPointF(handle.center().x(), bar->height() + 50),
@@ -298,7 +303,8 @@ private slots:
         for (int c = 0; c < grid->model()->columnCount(); ++c) {
             const QString text = grid->model()->index(0, c).data().toString();
             const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
-            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int margins =
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
             QVERIFY2(grid->columnWidth(c) >= fm.horizontalAdvance(text) + margins,
                      qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(grid->columnWidth(c))));
             QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->sectionSizeHint(c),
@@ -317,8 +323,10 @@ private slots:
         const QList<int> sizes = ui().SplitterSql->sizes();
         QCOMPARE(sizes.size(), 2);
         const int total = sizes.at(0) + sizes.at(1);
-        QVERIFY2(sizes.at(1) >= total / 3, qPrintable(QStringLiteral("%1 of %2").arg(sizes.at(1)).arg(total)));
-        QVERIFY2(sizes.at(0) >= total / 3, qPrintable(QStringLiteral("%1 of %2").arg(sizes.at(0)).arg(total)));
+        QVERIFY2(sizes.at(1) >= total / 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(sizes.at(1)).arg(total)));
+        QVERIFY2(sizes.at(0) >= total / 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(sizes.at(0)).arg(total)));
     }
 
     // A ".XML" statement naming something that is not a small regular file is refused
@@ -327,9 +335,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("link to /dev/zero") << "zero.xml" << "is not a regular file";
-        QTest::newRow("named pipe") << "pipe.xml" << "is not a regular file";
-        QTest::newRow("huge file") << "huge.xml" << "is too large to show";
+        QTest::newRow("link to /dev/zero") << "zero.xml"
+                                           << "is not a regular file";
+        QTest::newRow("named pipe") << "pipe.xml"
+                                    << "is not a regular file";
+        QTest::newRow("huge file") << "huge.xml"
+                                   << "is too large to show";
     }
 
     void dataFileThatMustNotBeRead()

@@ -108,10 +108,11 @@ private slots:
 void TestResultEdits::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F, ExecFixture::schema() +
-                                QStringList{QStringLiteral("create table tn (id integer, amount numeric(18,4))"),
-                                            QStringLiteral("create table comp (id integer not null primary key, "
-                                                           "a integer, twice computed by (a * 2))")});
+    EXEC_FIXTURE_SET_UP(*F,
+                        ExecFixture::schema() +
+                            QStringList{QStringLiteral("create table tn (id integer, amount numeric(18,4))"),
+                                        QStringLiteral("create table comp (id integer not null primary key, "
+                                                       "a integer, twice computed by (a * 2))")});
     F->commitOther({QStringLiteral("insert into orders values (1, 'first')"),
                     QStringLiteral("insert into orders values (2, 'second')"),
                     QStringLiteral("insert into stock values (1, 10)"),
@@ -196,7 +197,8 @@ void TestResultEdits::columnsNeverWrittenAreReadOnly_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QList<bool>>("editable");
     QTest::newRow("other table of a join")
-        << "select o.id, o.name, s.x from orders o join stock s on s.id = o.id" << QList<bool>{true, true, false};
+        << "select o.id, o.name, s.x from orders o join stock s on s.id = o.id"
+        << QList<bool>{true, true, false};
     QTest::newRow("expression, computed, second copy")
         << "select c.id, c.a, c.twice, c.a + 1 as expr, c.a as again from comp c"
         << QList<bool>{true, true, false, false, false};
@@ -253,7 +255,8 @@ void TestResultEdits::tableWithoutKeyFindsWhatWasStored()
 
 void TestResultEdits::refusedRowBlocksNoOtherRow()
 {
-    F->commitOther({QStringLiteral("insert into t values (1, 'a')"), QStringLiteral("insert into t values (2, 'b')"),
+    F->commitOther({QStringLiteral("insert into t values (1, 'a')"),
+                    QStringLiteral("insert into t values (2, 'b')"),
                     QStringLiteral("insert into t values (2, 'b')")});
     TMemTable* copy = editable(QStringLiteral("select id, name from t order by id"));
     QVERIFY(copy);
@@ -422,7 +425,8 @@ void TestResultEdits::closeShowsWhyItCannotClose()
     QVERIFY(!F->transactions().CheckTransaction());
     const QStringList shown = errorsShown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().contains(QStringLiteral("PRIMARY")) || shown.first().contains(QStringLiteral("unique")),
+    QVERIFY2(shown.first().contains(QStringLiteral("PRIMARY")) ||
+                 shown.first().contains(QStringLiteral("unique")),
              qPrintable(shown.first()));
 }
 
@@ -462,7 +466,8 @@ void TestResultEdits::mainWindowAsksAboutATypedValue()
             QVERIFY(app->profiles().DisconnectDB());
     }
     QCOMPARE(reportedError(), QString());
-    QVERIFY2(prompt.unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(prompt.unexpectedCalls())));
+    QVERIFY2(prompt.unexpectedCalls().isEmpty(),
+             qPrintable(ScriptedPrompt::describe(prompt.unexpectedCalls())));
     QCOMPARE(prompt.calls().size(), 1);
     QCOMPARE(F->seenByOthers(QStringLiteral("select name from orders order by id")),
              (QStringList{"kept", "second"}));

@@ -58,17 +58,28 @@ void TestResultText::dataFileName_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("file");
-    QTest::newRow("path") << "c:/data/orders.xml" << "c:/data/orders.xml";
-    QTest::newRow("with its semicolon") << "/tmp/orders.XML;" << "/tmp/orders.XML";
-    QTest::newRow("blanks around") << "  orders.Xml ; " << "orders.Xml";
-    QTest::newRow("update storing a file name") << "update t set nome='report.xml' where id=1;" << "";
-    QTest::newRow("select of a file name") << "select 'a.xml' from rdb$database" << "";
-    QTest::newRow("insert without blanks") << "insert/**/into/**/t/**/values('a.xml')" << "";
-    QTest::newRow("quoted name") << "\"orders.xml\"" << "";
-    QTest::newRow("blank inside") << "/tmp/my orders.xml" << "";
-    QTest::newRow(".xml in the middle") << "orders.xml.bak" << "";
-    QTest::newRow("nothing before the extension") << ".xml" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("path") << "c:/data/orders.xml"
+                          << "c:/data/orders.xml";
+    QTest::newRow("with its semicolon") << "/tmp/orders.XML;"
+                                        << "/tmp/orders.XML";
+    QTest::newRow("blanks around") << "  orders.Xml ; "
+                                   << "orders.Xml";
+    QTest::newRow("update storing a file name") << "update t set nome='report.xml' where id=1;"
+                                                << "";
+    QTest::newRow("select of a file name") << "select 'a.xml' from rdb$database"
+                                           << "";
+    QTest::newRow("insert without blanks") << "insert/**/into/**/t/**/values('a.xml')"
+                                           << "";
+    QTest::newRow("quoted name") << "\"orders.xml\""
+                                 << "";
+    QTest::newRow("blank inside") << "/tmp/my orders.xml"
+                                  << "";
+    QTest::newRow(".xml in the middle") << "orders.xml.bak"
+                                        << "";
+    QTest::newRow("nothing before the extension") << ".xml"
+                                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestResultText::dataFileName()
@@ -124,7 +135,8 @@ void TestResultText::copyValuesRoundTrip_data()
     QTest::newRow("date") << fb::Value::fromDate(QDate(2024, 2, 29)) << int(FieldType::Date);
     QTest::newRow("timestamp, four fraction digits")
         << fb::Value::fromIscTimestamp(-100000, 123456789) << int(FieldType::String);
-    QTest::newRow("time, four fraction digits") << fb::Value::fromIscTime(863999999) << int(FieldType::String);
+    QTest::newRow("time, four fraction digits")
+        << fb::Value::fromIscTime(863999999) << int(FieldType::String);
     QTest::newRow("date before 1752") << fb::Value::fromDate(QDate(1066, 10, 14)) << int(FieldType::Date);
     QTest::newRow("float") << fb::Value::fromFloat(1.2345f) << int(FieldType::Float);
     QTest::newRow("double") << fb::Value::fromDouble(0.000123) << int(FieldType::Float);
@@ -173,7 +185,8 @@ void TestResultText::cellText_data()
     row("time, five fraction digits", fb::ValueKind::Time, "01:02:03.12345", "");
     row("time, hour 24", fb::ValueKind::Time, "24:00:00", "");
     row("timestamp, date only", fb::ValueKind::Timestamp, "0001-01-01", "0001-01-01 00:00:00.0000");
-    row("timestamp, fraction", fb::ValueKind::Timestamp, "1600-02-29 12:00:00.0001", "1600-02-29 12:00:00.0001");
+    row("timestamp, fraction", fb::ValueKind::Timestamp, "1600-02-29 12:00:00.0001",
+        "1600-02-29 12:00:00.0001");
     row("date, two-digit year", fb::ValueKind::Date, "24-01-02", "");
     row("date, not a day", fb::ValueKind::Date, "1900-02-29", "");
     row("boolean", fb::ValueKind::Boolean, "true", "TRUE");

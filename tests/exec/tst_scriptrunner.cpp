@@ -19,12 +19,11 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QLabel>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -149,7 +148,8 @@ private slots:
         QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Information});
         const QString text = FPrompt.calls().first().text;
         QVERIFY2(text.startsWith(kSuccess), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Line 2: show tables")) && text.contains(QStringLiteral("skipped")),
+        QVERIFY2(text.contains(QStringLiteral("Line 2: show tables")) &&
+                     text.contains(QStringLiteral("skipped")),
                  qPrintable(text));
     }
 
@@ -237,7 +237,10 @@ private slots:
             auto* cancel = FMain->findChild<QToolButton*>(QStringLiteral("BtnCancelWork"));
             if (!label || !label->isVisible() || !label->text().contains(QStringLiteral("statement")))
                 return;
-            const int at = label->text().section(QStringLiteral("statement "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+            const int at = label->text()
+                               .section(QStringLiteral("statement "), 1)
+                               .section(QLatin1Char(' '), 0, 0)
+                               .toInt();
             if (at < 20)
                 return;
             seenLabel = label->text();
@@ -245,7 +248,8 @@ private slots:
             const QString before = FMain->ui().MemoSql->text();
             QTest::keyClicks(FMain->ui().MemoSql, QStringLiteral("x"));
             const QString after = FMain->ui().MemoSql->text();
-            typedMeanwhile = after.size() == before.size() + 1 && after.count(QLatin1Char('x')) == before.count(QLatin1Char('x')) + 1;
+            typedMeanwhile = after.size() == before.size() + 1 &&
+                             after.count(QLatin1Char('x')) == before.count(QLatin1Char('x')) + 1;
             QVERIFY(cancel && cancel->isVisible());
             QTest::mouseClick(cancel, Qt::LeftButton);
             poll.stop();

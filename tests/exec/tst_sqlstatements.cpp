@@ -74,15 +74,16 @@ void TestSqlStatements::splitKeepsUnclosedApart_data()
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("unclosed");
 
-    QTest::newRow("all closed") << "select 1 from t; select 'a' from t" << QStringList{"select 1 from t;", "select 'a' from t"}
-                                << "";
+    QTest::newRow("all closed") << "select 1 from t; select 'a' from t"
+                                << QStringList{"select 1 from t;", "select 'a' from t"} << "";
     QTest::newRow("literal in the second of three")
         << "select 1 from t;\n insert into t values ('it;s);\nselect 2 from t;"
         << QStringList{"select 1 from t;"} << "insert into t values ('it;s);\nselect 2 from t;";
     QTest::newRow("only statement, no ;") << "select 'abc from t" << QStringList{} << "select 'abc from t";
     QTest::newRow("doubled quote at the end stays open")
         << "a; select 'x'' from t;" << QStringList{"a;"} << "select 'x'' from t;";
-    QTest::newRow("quoted name") << "a; select \"b from t; c;" << QStringList{"a;"} << "select \"b from t; c;";
+    QTest::newRow("quoted name") << "a; select \"b from t; c;" << QStringList{"a;"}
+                                 << "select \"b from t; c;";
     QTest::newRow("q-literal") << "a; select q'{x;' from t" << QStringList{"a;"} << "select q'{x;' from t";
     QTest::newRow("block comment") << "a; /* b; c" << QStringList{"a;"} << "/* b; c";
     QTest::newRow("line comment at the end is no literal")

@@ -31,7 +31,8 @@ struct ChooserRun
                 captions << label->text();
             captions << chooser.okButton()->text() << chooser.cancelButton()->text();
             for (const QString& name : pick) {
-                const QList<QListWidgetItem*> items = chooser.availableList()->findItems(name, Qt::MatchExactly);
+                const QList<QListWidgetItem*> items =
+                    chooser.availableList()->findItems(name, Qt::MatchExactly);
                 if (items.isEmpty())
                     continue;
                 chooser.availableList()->clearSelection();
@@ -55,7 +56,8 @@ public:
     {
         FOldPath = qgetenv("PATH");
         write(QStringLiteral("xdg-mime"), QStringLiteral("#!/bin/sh\necho '%1'\n").arg(application));
-        write(QStringLiteral("xdg-open"), QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened));
+        write(QStringLiteral("xdg-open"),
+              QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened));
         qputenv("PATH", FDir.path().toUtf8() + ':' + FOldPath);
     }
     ~FakeDesktop() { qputenv("PATH", FOldPath); }

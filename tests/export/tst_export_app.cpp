@@ -35,16 +35,18 @@ private slots:
         try {
             // Outside the private test folder, where a profile's connection can open it.
             const QString folder =
-                QDir::tempPath() + QStringLiteral("/tarnwick-exportapp-%1").arg(QCoreApplication::applicationPid());
+                QDir::tempPath() +
+                QStringLiteral("/tarnwick-exportapp-%1").arg(QCoreApplication::applicationPid());
             QVERIFY(QDir().mkpath(folder));
             FDb = folder + QStringLiteral("/app.fdb");
             QVERIFY(QFile::rename(FEnv.createDatabase(QStringLiteral("app.fdb")), FDb));
             fb::Connection c;
             c.attach(FDb, FbTestEnv::params());
-            FbTestEnv::run(c, {QStringLiteral("create table E (ID integer not null primary key, A varchar(10), "
-                                              "N bigint)"),
-                               QStringLiteral("insert into E values (1, 'one', 9007199254740993)"),
-                               QStringLiteral("insert into E values (2, 'two', 5)")});
+            FbTestEnv::run(c,
+                           {QStringLiteral("create table E (ID integer not null primary key, A varchar(10), "
+                                           "N bigint)"),
+                            QStringLiteral("insert into E values (1, 'one', 9007199254740993)"),
+                            QStringLiteral("insert into E values (2, 'two', 5)")});
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -98,11 +100,13 @@ void TestExportApp::buttonsExportTheCopyOnce()
         QTest::mouseClick(form->BtnToOpen, Qt::LeftButton);
     }
 
-    QCOMPARE(prompt.kinds(), (QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Modal, ScriptedPrompt::Kind::SaveFile,
-                                                          ScriptedPrompt::Kind::SaveFile, ScriptedPrompt::Kind::SaveFile,
-                                                          ScriptedPrompt::Kind::Warning}));
+    QCOMPARE(prompt.kinds(),
+             (QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Modal, ScriptedPrompt::Kind::SaveFile,
+                                          ScriptedPrompt::Kind::SaveFile, ScriptedPrompt::Kind::SaveFile,
+                                          ScriptedPrompt::Kind::Warning}));
     QCOMPARE(prompt.calls().last().text,
-             QStringLiteral("Não foi localizado o Open Office nesta máquina.\n\nO arquivo foi salvo em: ") + ods);
+             QStringLiteral("Não foi localizado o Open Office nesta máquina.\n\nO arquivo foi salvo em: ") +
+                 ods);
     const QList<QStringList> rows{{"text:ID", "text:A", "text:N"},
                                   {"number:1.0", "text:one", "text:9007199254740993"},
                                   {"number:2.0", "text:two", "number:5.0"}};

@@ -19,7 +19,8 @@ const QString Select = QStringLiteral("select A, B, C, D, F, G, H from E;");
 // 10,000 rows numbered from 0, more than a window fetches at first.
 const QString Numbers = QStringLiteral(
     "with recursive d(n) as (select 0 from rdb$database union all select n + 1 from d where n < 9) "
-    "select a.n * 1000 + b.n * 100 + c.n * 10 + e.n as N, 'row ' || (a.n * 1000 + b.n * 100 + c.n * 10 + e.n) "
+    "select a.n * 1000 + b.n * 100 + c.n * 10 + e.n as N, 'row ' || (a.n * 1000 + b.n * 100 + c.n * 10 + "
+    "e.n) "
     "as T from d a, d b, d c, d e order by 1");
 
 } // namespace
@@ -57,9 +58,10 @@ private slots:
 void TestExportCsv::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F, {QStringLiteral("create table E (A varchar(40), B integer, C date, "
-                                            "D blob sub_type text, F boolean, G numeric(18,6), H numeric(18,4), "
-                                            "ID integer not null primary key)")});
+    EXEC_FIXTURE_SET_UP(*F,
+                        {QStringLiteral("create table E (A varchar(40), B integer, C date, "
+                                        "D blob sub_type text, F boolean, G numeric(18,6), H numeric(18,4), "
+                                        "ID integer not null primary key)")});
     FExports = std::make_unique<ResultExports>(*F->dm, F->prompt, F->mainWindow.get());
 }
 
@@ -79,31 +81,31 @@ void TestExportCsv::csv_data()
     QTest::addColumn<QStringList>("messages");
 
     const QStringList abc{"A", "B", "C"};
-    QTest::newRow("no rows: only the header") << QStringList{} << abc << true << true << QByteArray("A|B|C\r\n")
-                                               << QStringList{};
+    QTest::newRow("no rows: only the header")
+        << QStringList{} << abc << true << true << QByteArray("A|B|C\r\n") << QStringList{};
     QTest::newRow("bar inside a value is quoted")
         << QStringList{"('a|b', 1, '2024-01-02', null, null, null, null, 1)"} << abc << true << true
         << QByteArray("A|B|C\r\n\"a|b\"|1|2024-01-02\r\n") << QStringList{};
     QTest::newRow("quotes are doubled")
-        << QStringList{"('say \"hi\"', 2, null, null, null, null, null, 1)"} << QStringList{"A", "B"} << true << true
-        << QByteArray("A|B\r\n\"say \"\"hi\"\"\"|2\r\n") << QStringList{};
+        << QStringList{"('say \"hi\"', 2, null, null, null, null, null, 1)"} << QStringList{"A", "B"} << true
+        << true << QByteArray("A|B\r\n\"say \"\"hi\"\"\"|2\r\n") << QStringList{};
     QTest::newRow("line breaks are quoted")
         << QStringList{"('l1' || ascii_char(10) || 'l2', 3, null, null, null, null, null, 1)",
                        "('x' || ascii_char(13) || ascii_char(10) || 'y', 4, null, null, null, null, null, 2)"}
         << QStringList{"A", "B"} << true << true << QByteArray("A|B\r\n\"l1\nl2\"|3\r\n\"x\r\ny\"|4\r\n")
         << QStringList{};
     QTest::newRow("chosen C, A: result order A|C")
-        << QStringList{"('plain', 5, '2024-01-02', null, null, null, 12.5, 1)"} << QStringList{"C", "A"} << true
-        << true << QByteArray("A|C\r\nplain|2024-01-02\r\n") << QStringList{};
+        << QStringList{"('plain', 5, '2024-01-02', null, null, null, 12.5, 1)"} << QStringList{"C", "A"}
+        << true << true << QByteArray("A|C\r\nplain|2024-01-02\r\n") << QStringList{};
     QTest::newRow("null date is an empty field; exact decimals kept")
-        << QStringList{"('x', null, null, null, null, null, -0.0100, 1)"} << QStringList{"A", "C", "H", "B"} << true
-        << true << QByteArray("A|B|C|H\r\nx|||-0.0100\r\n") << QStringList{};
-    QTest::newRow("cancel in the chooser") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << abc << false
-                                           << true << QByteArray() << QStringList{};
-    QTest::newRow("cancel in the save dialog") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << abc
-                                               << true << false << QByteArray() << QStringList{};
-    QTest::newRow("nothing chosen") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << QStringList{}
-                                    << true << true << QByteArray()
+        << QStringList{"('x', null, null, null, null, null, -0.0100, 1)"} << QStringList{"A", "C", "H", "B"}
+        << true << true << QByteArray("A|B|C|H\r\nx|||-0.0100\r\n") << QStringList{};
+    QTest::newRow("cancel in the chooser") << QStringList{"('x', 1, null, null, null, null, null, 1)"} << abc
+                                           << false << true << QByteArray() << QStringList{};
+    QTest::newRow("cancel in the save dialog") << QStringList{"('x', 1, null, null, null, null, null, 1)"}
+                                               << abc << true << false << QByteArray() << QStringList{};
+    QTest::newRow("nothing chosen") << QStringList{"('x', 1, null, null, null, null, null, 1)"}
+                                    << QStringList{} << true << true << QByteArray()
                                     << QStringList{"Selecione pelo menos um campo para exportação."};
 }
 
@@ -147,7 +149,8 @@ void TestExportCsv::csv()
     QCOMPARE(shown, messages);
     QCOMPARE(asked, exportPressed && !pick.isEmpty());
     // No temporary file is left beside it.
-    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestExportCsv::valuesAsShown_data()
@@ -157,10 +160,12 @@ void TestExportCsv::valuesAsShown_data()
 
     QTest::newRow("smallint") << "cast(-32768 as smallint)" << QByteArray("-32768");
     QTest::newRow("integer zero") << "cast(0 as integer)" << QByteArray("0");
-    QTest::newRow("bigint minimum") << "cast(-9223372036854775808 as bigint)" << QByteArray("-9223372036854775808");
+    QTest::newRow("bigint minimum") << "cast(-9223372036854775808 as bigint)"
+                                    << QByteArray("-9223372036854775808");
     QTest::newRow("numeric below one") << "cast(0.05 as numeric(9,2))" << QByteArray("0.05");
     QTest::newRow("numeric negative") << "cast(-7.5 as numeric(18,4))" << QByteArray("-7.5000");
-    QTest::newRow("numeric large") << "cast(123456789012.3456 as numeric(18,4))" << QByteArray("123456789012.3456");
+    QTest::newRow("numeric large") << "cast(123456789012.3456 as numeric(18,4))"
+                                   << QByteArray("123456789012.3456");
     QTest::newRow("numeric in a smallint") << "cast(-1.5 as numeric(4,1))" << QByteArray("-1.5");
     QTest::newRow("double shortest") << "cast(0.1 as double precision)" << QByteArray("0.1");
     QTest::newRow("double exponent") << "cast(-1e300 as double precision)" << QByteArray("-1e+300");
@@ -169,9 +174,10 @@ void TestExportCsv::valuesAsShown_data()
     QTest::newRow("last date") << "date '9999-12-31'" << QByteArray("9999-12-31");
     QTest::newRow("time with ten-thousandths") << "time '23:59:59.9999'" << QByteArray("23:59:59.9999");
     QTest::newRow("midnight") << "time '00:00:00'" << QByteArray("00:00:00.0000");
-    QTest::newRow("timestamp") << "timestamp '2024-02-29 13:04:05.012'" << QByteArray("2024-02-29 13:04:05.0120");
-    QTest::newRow("non-ASCII text in UTF-8") << "_utf8 'ação ½ € 😀'"
-                                             << QByteArray("a\xC3\xA7\xC3\xA3o \xC2\xBD \xE2\x82\xAC \xF0\x9F\x98\x80");
+    QTest::newRow("timestamp") << "timestamp '2024-02-29 13:04:05.012'"
+                               << QByteArray("2024-02-29 13:04:05.0120");
+    QTest::newRow("non-ASCII text in UTF-8")
+        << "_utf8 'ação ½ € 😀'" << QByteArray("a\xC3\xA7\xC3\xA3o \xC2\xBD \xE2\x82\xAC \xF0\x9F\x98\x80");
     QTest::newRow("char keeps its padding") << "cast('ab' as char(4))" << QByteArray("ab  ");
     QTest::newRow("quoted non-ASCII") << "_utf8 'é|\"ü\"'" << QByteArray("\"\xC3\xA9|\"\"\xC3\xBC\"\"\"");
     QTest::newRow("empty text") << "cast('' as varchar(5))" << QByteArray("");
@@ -183,7 +189,8 @@ void TestExportCsv::valuesAsShown()
     QFETCH(QString, expression);
     QFETCH(QByteArray, field);
 
-    TfrmSelect* w = run(QStringLiteral("select 1 as K, ") + expression + QStringLiteral(" as V from rdb$database;"));
+    TfrmSelect* w =
+        run(QStringLiteral("select 1 as K, ") + expression + QStringLiteral(" as V from rdb$database;"));
     QVERIFY(w);
     ChooserRun chooser;
     F->prompt.expectModal(chooser.driver({"V", "K"}, true));
@@ -201,8 +208,8 @@ void TestExportCsv::offeredColumnsAndCaptions()
     FExports->BtnCSVClick(*w);
     // The BLOB, the BOOLEAN and the NUMERIC with six decimals are not offered.
     QCOMPARE(chooser.offered, (QStringList{"A", "B", "C", "H"}));
-    QCOMPARE(chooser.captions, (QStringList{"Exportação de dados", "Campos disponíveis", "Campos selecionados",
-                                            "Exportar", "Cancelar"}));
+    QCOMPARE(chooser.captions, (QStringList{"Exportação de dados", "Campos disponíveis",
+                                            "Campos selecionados", "Exportar", "Cancelar"}));
 }
 
 void TestExportCsv::noQueryToExport()
@@ -256,7 +263,8 @@ void TestExportCsv::linkedFileIsWrittenThroughTheLink()
     FExports->BtnCSVClick(*w);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(fileBytes(real), QByteArray("A|B\r\nx|1\r\n"));
-    QCOMPARE(QDir(F->env.path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
+    QCOMPARE(QDir(F->env.path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"data.csv"});
 }
 
 void TestExportCsv::failureMidwayKeepsExistingFile()
@@ -268,7 +276,8 @@ void TestExportCsv::failureMidwayKeepsExistingFile()
         old.write("old content\r\n");
     }
     // The 5001st row divides by zero, long after the first rows were shown and written.
-    TfrmSelect* w = run(QStringLiteral("select N, 10 / (N - 5000) as Q from (") + Numbers + QStringLiteral(");"));
+    TfrmSelect* w =
+        run(QStringLiteral("select N, 10 / (N - 5000) as Q from (") + Numbers + QStringLiteral(");"));
     QVERIFY(w);
     QVERIFY(!w->Query()->atEnd());
     ChooserRun chooser;
@@ -276,7 +285,8 @@ void TestExportCsv::failureMidwayKeepsExistingFile()
     F->prompt.expectFile(path);
     QVERIFY_THROWS_EXCEPTION(std::exception, FExports->BtnCSVClick(*w));
     QCOMPARE(fileBytes(path), QByteArray("old content\r\n"));
-    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(F->env.dir()).entryList({QStringLiteral(".out.csv*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestExportCsv::resultNotYetFetchedIsFetchedFromItsCursor()

@@ -20,13 +20,15 @@ const QStringList Schema{QStringLiteral(
     "BB blob sub_type binary)")};
 
 const QStringList Rows{
-    QStringLiteral("insert into ALLT values (1, -32768, 2147483647, 9007199254740993, 1.5, 0.1, 12.34, -1234.5678, "
-                   "1.234567, '2024-02-29', '12:34:56.7891', '2024-02-29 23:59:59.9990', 'ab', "
-                   "'ação \"x\" & <y>', x'DEADBEEF', true, 'blob text' || ascii_char(10) || 'line 2', x'0102')"),
+    QStringLiteral(
+        "insert into ALLT values (1, -32768, 2147483647, 9007199254740993, 1.5, 0.1, 12.34, -1234.5678, "
+        "1.234567, '2024-02-29', '12:34:56.7891', '2024-02-29 23:59:59.9990', 'ab', "
+        "'ação \"x\" & <y>', x'DEADBEEF', true, 'blob text' || ascii_char(10) || 'line 2', x'0102')"),
     QStringLiteral("insert into ALLT (ID) values (2)"),
-    QStringLiteral("insert into ALLT values (3, 0, -7, 9007199254740992, -2.25, 1e300, 0, 12345678901234.5678, "
-                   "0.000001, '1899-12-31', '00:00:00', '1800-01-01 10:00:00', ' a  b', '  lead', null, false, "
-                   "null, null)"),
+    QStringLiteral(
+        "insert into ALLT values (3, 0, -7, 9007199254740992, -2.25, 1e300, 0, 12345678901234.5678, "
+        "0.000001, '1899-12-31', '00:00:00', '1800-01-01 10:00:00', ' a  b', '  lead', null, false, "
+        "null, null)"),
 };
 
 const QStringList Header{"text:ID", "text:SI", "text:I",  "text:BI", "text:FL", "text:DP",
@@ -76,31 +78,31 @@ void TestExportSheets::everyType_data()
     QTest::newRow("xlsx") << true
                           << QList<QStringList>{
                                  Header,
-                                 {"number:1.0", "number:-32768.0", "number:2147483647.0", "text:9007199254740993",
-                                  "number:1.5", "number:0.1", "number:12.34", "number:-1234.5678",
-                                  "number:1.234567", "date:2024-02-29T00:00:00.000", "date:12:34:56.789",
-                                  "date:2024-02-29T23:59:59.999", "text:ab   ", "text:ação \"x\" & <y>",
-                                  "text:DEADBEEF", "bool:True", "text:blob text\nline 2", "empty:"},
+                                 {"number:1.0", "number:-32768.0", "number:2147483647.0",
+                                  "text:9007199254740993", "number:1.5", "number:0.1", "number:12.34",
+                                  "number:-1234.5678", "number:1.234567", "date:2024-02-29T00:00:00.000",
+                                  "date:12:34:56.789", "date:2024-02-29T23:59:59.999", "text:ab   ",
+                                  "text:ação \"x\" & <y>", "text:DEADBEEF", "bool:True",
+                                  "text:blob text\nline 2", "empty:"},
                                  nulls(),
                                  {"number:3.0", "number:0.0", "number:-7.0", "number:9007199254740992.0",
                                   "number:-2.25", "number:1e+300", "number:0.0", "text:12345678901234.5678",
                                   "number:1e-06", "text:1899-12-31", "date:00:00:00.000",
-                                  "text:1800-01-01 10:00:00.0000", "text: a  b", "text:  lead", "empty:",
-                                  "bool:False", "empty:", "empty:"}};
-    QTest::newRow("ods") << false
-                         << QList<QStringList>{
-                                Header,
-                                {"number:1.0", "number:-32768.0", "number:2147483647.0", "text:9007199254740993",
-                                 "number:1.5", "number:0.1", "number:12.34", "number:-1234.5678", "text:1.234567",
-                                 "text:2024-02-29", "text:12:34:56.7891", "text:2024-02-29 23:59:59.9990",
-                                 "text:ab   ", "text:ação \"x\" & <y>", "text:DEADBEEF", "text:TRUE",
-                                 "text:blob text\nline 2", "empty:"},
-                                nulls(),
-                                {"number:3.0", "number:0.0", "number:-7.0", "number:9007199254740992.0",
-                                 "number:-2.25", "number:1e+300", "number:0.0", "text:12345678901234.5678",
-                                 "text:0.000001", "text:1899-12-31", "text:00:00:00.0000",
-                                 "text:1800-01-01 10:00:00.0000", "text: a  b", "text:  lead", "empty:",
-                                 "text:FALSE", "empty:", "empty:"}};
+                                  "text:1800-01-01 10:00:00.0000", "text: a  b", "text:  lead",
+                                  "empty:", "bool:False", "empty:", "empty:"}};
+    QTest::newRow("ods")
+        << false
+        << QList<QStringList>{
+               Header,
+               {"number:1.0", "number:-32768.0", "number:2147483647.0", "text:9007199254740993", "number:1.5",
+                "number:0.1", "number:12.34", "number:-1234.5678", "text:1.234567", "text:2024-02-29",
+                "text:12:34:56.7891", "text:2024-02-29 23:59:59.9990", "text:ab   ", "text:ação \"x\" & <y>",
+                "text:DEADBEEF", "text:TRUE", "text:blob text\nline 2", "empty:"},
+               nulls(),
+               {"number:3.0", "number:0.0", "number:-7.0", "number:9007199254740992.0", "number:-2.25",
+                "number:1e+300", "number:0.0", "text:12345678901234.5678", "text:0.000001", "text:1899-12-31",
+                "text:00:00:00.0000", "text:1800-01-01 10:00:00.0000", "text: a  b", "text:  lead",
+                "empty:", "text:FALSE", "empty:", "empty:"}};
 }
 
 void TestExportSheets::everyType()
@@ -122,8 +124,8 @@ void TestExportSheets::everyType()
             FExports->BtnToOpenClick(*w);
     }
     QVERIFY(!QFile::exists(opened));
-    QCOMPARE(F->prompt.kinds(), (QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::SaveFile,
-                                                             ScriptedPrompt::Kind::Warning}));
+    QCOMPARE(F->prompt.kinds(),
+             (QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::SaveFile, ScriptedPrompt::Kind::Warning}));
     QCOMPARE(QFileInfo(F->prompt.calls().at(0).details).fileName(),
              excel ? QStringLiteral("ALLT.xlsx") : QStringLiteral("ALLT.ods"));
     const QString warning = excel ? QStringLiteral("Não foi localizado o Excel nesta máquina.")
@@ -138,10 +140,11 @@ void TestExportSheets::everyType()
     QCOMPARE(sheets.first().rows.size(), expected.size());
     for (int r = 0; r < expected.size(); ++r) {
         for (int c = 0; c < Header.size(); ++c)
-            QVERIFY2(sheets.first().rows.at(r).value(c) == expected.at(r).at(c),
-                     qPrintable(QStringLiteral("row %1, %2: %3, expected %4")
-                                    .arg(r)
-                                    .arg(Header.at(c), sheets.first().rows.at(r).value(c), expected.at(r).at(c))));
+            QVERIFY2(
+                sheets.first().rows.at(r).value(c) == expected.at(r).at(c),
+                qPrintable(QStringLiteral("row %1, %2: %3, expected %4")
+                               .arg(r)
+                               .arg(Header.at(c), sheets.first().rows.at(r).value(c), expected.at(r).at(c))));
     }
 }
 

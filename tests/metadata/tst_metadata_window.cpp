@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QContextMenuEvent>
 #include <QTest>
 
 namespace {
@@ -103,19 +103,21 @@ private slots:
     void initTestCase()
     {
         // Profiles keep database paths in lower case.
-        FDir = QDir::tempPath() + QStringLiteral("/tarnwick-metawindow-%1").arg(QCoreApplication::applicationPid());
+        FDir = QDir::tempPath() +
+               QStringLiteral("/tarnwick-metawindow-%1").arg(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkpath(FDir));
         FDb = FDir + QStringLiteral("/meta.fdb");
         QVERIFY(QFile::rename(MetaFixture::create(FEnv), FDb));
         fb::Connection c;
         c.attach(FDb, FbTestEnv::params());
-        FbTestEnv::run(c, {QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
-                           QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'Ana')"),
-                           QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'Bia')"),
-                           QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')"),
-                           // Names Firebird 3 takes bare but Firebird 4 reserves.
-                           QStringLiteral("CREATE TABLE READINGS (ID INTEGER NOT NULL, \"DECFLOAT\" VARCHAR(10), "
-                                          "\"WINDOW\" INTEGER)")});
+        FbTestEnv::run(
+            c, {QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
+                QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'Ana')"),
+                QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'Bia')"),
+                QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')"),
+                // Names Firebird 3 takes bare but Firebird 4 reserves.
+                QStringLiteral("CREATE TABLE READINGS (ID INTEGER NOT NULL, \"DECFLOAT\" VARCHAR(10), "
+                               "\"WINDOW\" INTEGER)")});
         c.detach();
         qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
@@ -141,14 +143,16 @@ private slots:
         if (dm().IBTransaction.isActive())
             dm().IBTransaction.rollback();
         FWindow.reset();
-        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(), qPrintable(FPrompt->describe(FPrompt->unexpectedCalls())));
+        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(),
+                 qPrintable(FPrompt->describe(FPrompt->unexpectedCalls())));
         FPrompt.reset();
         FStore.reset();
     }
 
     void metadataDatabaseFillsTheTab()
     {
-        QAction* action = menuAction(FWindow->menuBar(), QStringLiteral("&View"), QStringLiteral("&Metadata Database"));
+        QAction* action =
+            menuAction(FWindow->menuBar(), QStringLiteral("&View"), QStringLiteral("&Metadata Database"));
         QVERIFY(action);
         action->trigger();
         QCOMPARE(ui().PageControlScript->currentWidget(), ui().TabSheetMetadata);
@@ -212,12 +216,17 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("byMenu");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("100 sets 100") << "SEQ_ORDERS" << "100" << true << false << qint64(100);
-        QTest::newRow("cancel sends nothing") << "SEQ_ORDERS" << "100" << false << true << qint64(25);
-        QTest::newRow("mixed-case delimited") << "Mixed_Seq" << "42" << true << true << qint64(42);
-        QTest::newRow("above 2^31") << "SEQ_ORDERS" << "3000000000" << true << false << qint64(3000000000);
-        QTest::newRow("negative 64-bit") << "SEQ_BIG" << "-9000000000000000000" << true << false
-                                         << qint64(-9000000000000000000);
+        QTest::newRow("100 sets 100") << "SEQ_ORDERS"
+                                      << "100" << true << false << qint64(100);
+        QTest::newRow("cancel sends nothing") << "SEQ_ORDERS"
+                                              << "100" << false << true << qint64(25);
+        QTest::newRow("mixed-case delimited") << "Mixed_Seq"
+                                              << "42" << true << true << qint64(42);
+        QTest::newRow("above 2^31") << "SEQ_ORDERS"
+                                    << "3000000000" << true << false << qint64(3000000000);
+        QTest::newRow("negative 64-bit")
+            << "SEQ_BIG"
+            << "-9000000000000000000" << true << false << qint64(-9000000000000000000);
     }
 
     void generatorPrompt()
@@ -236,7 +245,8 @@ private slots:
         TMemTable& generators = dm().cdsGenerators;
         const int row = rowOf(generators, generator);
         QVERIFY(row >= 0);
-        const qint64 before = generators.valueAt(row, generators.fieldIndex(QStringLiteral("DbValue"))).toLongLong();
+        const qint64 before =
+            generators.valueAt(row, generators.fieldIndex(QStringLiteral("DbValue"))).toLongLong();
         QString shownName;
         QString shownValue;
         FPrompt->expectModal([&](QDialog& d) {
@@ -250,7 +260,8 @@ private slots:
         });
         if (byMenu) {
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row));
-            QVERIFY(FWindow->metadata().pmGenerators()->actions().contains(FWindow->metadata().Alterarvalor1()));
+            QVERIFY(
+                FWindow->metadata().pmGenerators()->actions().contains(FWindow->metadata().Alterarvalor1()));
             FWindow->metadata().Alterarvalor1()->trigger();
         } else {
             // A double click comes after the press of its first click.
@@ -265,13 +276,16 @@ private slots:
         QCOMPARE(grid->model()->index(row, valueColumn).data().toLongLong(), ok ? expected : before);
         fb::Transaction reader(dm().IBDatabase);
         reader.start();
-        QCOMPARE(count(dm(), reader, QStringLiteral("select gen_id(\"%1\", 0) from rdb$database").arg(generator)),
-                 ok ? expected : before);
-        QCOMPARE(count(dm(), reader, QStringLiteral("select count(*) from clientes where id = 99")), qint64(0));
+        QCOMPARE(
+            count(dm(), reader, QStringLiteral("select gen_id(\"%1\", 0) from rdb$database").arg(generator)),
+            ok ? expected : before);
+        QCOMPARE(count(dm(), reader, QStringLiteral("select count(*) from clientes where id = 99")),
+                 qint64(0));
         reader.commit();
         QVERIFY2(dm().IBTransaction.isActive(), "the user's transaction stays open");
-        QCOMPARE(count(dm(), dm().IBTransaction, QStringLiteral("select count(*) from clientes where id = 99")),
-                 qint64(1));
+        QCOMPARE(
+            count(dm(), dm().IBTransaction, QStringLiteral("select count(*) from clientes where id = 99")),
+            qint64(1));
         QVERIFY(!dm().IBTransactionInternal.isActive());
     }
 
@@ -342,7 +356,8 @@ private slots:
         QCOMPARE(generators->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(procedures->contextMenuPolicy() != Qt::CustomContextMenu);
         ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetStoredProcedures);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), procedures->viewport()->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                procedures->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(procedures->viewport(), &event);
         QVERIFY(!FWindow->metadata().pmGenerators()->isVisible());
     }

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,7 +105,8 @@ private slots:
     void initTestCase()
     {
         // A folder name without capitals, so the stored path reads back the same on any version.
-        const QString dir = QDir::tempPath() + QStringLiteral("/tarnwick-find-%1").arg(QCoreApplication::applicationPid());
+        const QString dir =
+            QDir::tempPath() + QStringLiteral("/tarnwick-find-%1").arg(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkpath(dir));
         try {
             const QString created = FEnv.createDatabase(QStringLiteral("find.fdb"));
@@ -114,15 +115,18 @@ private slots:
             QVERIFY(QFile::rename(created, FDatabase));
             fb::Connection c;
             c.attach(FDatabase, FbTestEnv::params());
-            FbTestEnv::run(c, {
-                QStringLiteral("create table PEDIDOS (ID integer not null primary key, QTDE integer, OBS varchar(20))"),
-                QStringLiteral("create table CLIENTES (ID integer not null primary key, NOME varchar(20))"),
-                QStringLiteral("create table ZBAD (A integer, B computed by (1 / A))"),
-                QStringLiteral("insert into PEDIDOS values (1, 42, 'x')"),
-                QStringLiteral("insert into PEDIDOS values (2, 142, '42')"),
-                QStringLiteral("insert into CLIENTES values (42, 'Ana')"),
-                QStringLiteral("insert into ZBAD values (0)"),
-            });
+            FbTestEnv::run(
+                c, {
+                       QStringLiteral("create table PEDIDOS (ID integer not null primary key, QTDE integer, "
+                                      "OBS varchar(20))"),
+                       QStringLiteral(
+                           "create table CLIENTES (ID integer not null primary key, NOME varchar(20))"),
+                       QStringLiteral("create table ZBAD (A integer, B computed by (1 / A))"),
+                       QStringLiteral("insert into PEDIDOS values (1, 42, 'x')"),
+                       QStringLiteral("insert into PEDIDOS values (2, 142, '42')"),
+                       QStringLiteral("insert into CLIENTES values (42, 'Ana')"),
+                       QStringLiteral("insert into ZBAD values (0)"),
+                   });
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -204,8 +208,8 @@ private slots:
         {
             ScriptedPrompt prompt;
             auto w = openWindow(prompt);
-            prompt.expectModal(drive({.text = QStringLiteral("x"), .caseSensitive = true, .wholeWord = true,
-                                      .backward = true}));
+            prompt.expectModal(drive(
+                {.text = QStringLiteral("x"), .caseSensitive = true, .wholeWord = true, .backward = true}));
             w->ui().ActionFind->trigger();
             // Changed and cancelled: not stored.
             prompt.expectModal(drive({.text = QStringLiteral("x"), .cancel = true}));
@@ -249,8 +253,9 @@ private slots:
         QVERIFY(memo(*w).text().startsWith(QStringLiteral("nothing")));
         prompt.expectModal(drive({.text = QStringLiteral("sel"), .advanced = true}));
         w->ui().ActionFind->trigger();
-        QCOMPARE(listItems(*w), (QStringList{QStringLiteral("Consulta -> <b>sel</b>ect * from select_log = 01 1"),
-                                            QStringLiteral("Consulta -> select * from <b>sel</b>ect_log = 01 15")}));
+        QCOMPARE(listItems(*w),
+                 (QStringList{QStringLiteral("Consulta -> <b>sel</b>ect * from select_log = 01 1"),
+                              QStringLiteral("Consulta -> select * from <b>sel</b>ect_log = 01 15")}));
         QCOMPARE(w->search().FPositionFind(), (QStringList{QStringLiteral("01 1"), QStringLiteral("01 15")}));
         QVERIFY(!w->search().panel().isHidden());
 
@@ -272,7 +277,8 @@ private slots:
         // Text changed since: land on the line, select nothing.
         memo(*w).setText(QStringLiteral("-- first\n\nxxselect * from select_log\n"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(0)).center());
         QCOMPARE(selectionStart(*w).line, 2);
         QCOMPARE(selected(*w), QString());
 
@@ -298,12 +304,13 @@ private slots:
         for (int i = 0; i < w->ui().ListTables->count(); ++i)
             listed << w->ui().ListTables->item(i)->text();
         QVERIFY2(listed.size() == 1, qPrintable(listed.join(QLatin1Char('|'))));
-        QVERIFY2(listed.join(QString()).contains(QStringLiteral("<b>")), qPrintable(listed.join(QLatin1Char('|'))));
+        QVERIFY2(listed.join(QString()).contains(QStringLiteral("<b>")),
+                 qPrintable(listed.join(QLatin1Char('|'))));
 
         prompt.expectModal(drive({.text = QStringLiteral("42"), .advanced = true, .inData = true}));
         w->ui().ActionFind->trigger();
         QCOMPARE(listItems(*w), (QStringList{QStringLiteral("Table = pedidos Campo = QTDE Valor = '42'"),
-                                            QStringLiteral("Table = pedidos Campo = OBS Valor = '42'")}));
+                                             QStringLiteral("Table = pedidos Campo = OBS Valor = '42'")}));
         QVERIFY(w->search().FPositionFind().isEmpty());
         QVERIFY(!w->search().panel().isHidden());
         QVERIFY(prompt.unexpectedCalls().isEmpty());
@@ -330,9 +337,11 @@ private slots:
         {
             fb::Connection c;
             c.attach(FDatabase, FbTestEnv::params());
-            FbTestEnv::run(c, {QStringLiteral("recreate table MANY (N integer)"),
-                               QStringLiteral("execute block as declare i integer = 0; begin "
-                                              "while (i < 300000) do begin insert into MANY values (:i); i = i + 1; end end")});
+            FbTestEnv::run(
+                c, {QStringLiteral("recreate table MANY (N integer)"),
+                    QStringLiteral(
+                        "execute block as declare i integer = 0; begin "
+                        "while (i < 300000) do begin insert into MANY values (:i); i = i + 1; end end")});
         }
         ScriptedPrompt prompt;
         auto w = openWindow(prompt);

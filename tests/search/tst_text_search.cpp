@@ -32,22 +32,27 @@ private slots:
         QTest::newRow("backward before the last") << two << "select" << 17 << 6 << back << 0 << 6;
         QTest::newRow("backward before the first") << two << "select" << 0 << 6 << back << -1 << 0;
         QTest::newRow("case ignored") << two << "SeLeCt" << 0 << 0 << fwd << 0 << 6;
-        QTest::newRow("case sensitive") << two << "Select" << 0 << 0
-                                        << (TFindOptions(foFromCursor) | foCaseSensitive) << -1 << 0;
+        QTest::newRow("case sensitive")
+            << two << "Select" << 0 << 0 << (TFindOptions(foFromCursor) | foCaseSensitive) << -1 << 0;
         QTest::newRow("empty pattern") << two << "" << 0 << 0 << fwd << -1 << 0;
         // Entire scope ignores where the caret is.
         QTest::newRow("entire forward") << two << "select" << 20 << 0 << TFindOptions() << 0 << 6;
         QTest::newRow("entire backward") << two << "select" << 0 << 0 << TFindOptions(foBackward) << 17 << 6;
         // Whole words: at the start of a line, before punctuation, only the word selected.
         const TFindOptions word = TFindOptions(foFromCursor) | foWholeWord;
-        QTest::newRow("word at line start") << QStringLiteral("x\nfrom t") << "from" << 0 << 0 << word << 2 << 4;
-        QTest::newRow("word before punctuation") << QStringLiteral("a,from;") << "from" << 0 << 0 << word << 2 << 4;
-        QTest::newRow("word inside a word") << QStringLiteral("fromage from") << "from" << 0 << 0 << word << 8 << 4;
-        QTest::newRow("word next to _ and $") << QStringLiteral("_from from$") << "from" << 0 << 0 << word << -1 << 0;
-        QTest::newRow("word backward") << QStringLiteral("from x fromage") << "from" << 14 << 0
-                                       << (word | foBackward) << 0 << 4;
+        QTest::newRow("word at line start")
+            << QStringLiteral("x\nfrom t") << "from" << 0 << 0 << word << 2 << 4;
+        QTest::newRow("word before punctuation")
+            << QStringLiteral("a,from;") << "from" << 0 << 0 << word << 2 << 4;
+        QTest::newRow("word inside a word")
+            << QStringLiteral("fromage from") << "from" << 0 << 0 << word << 8 << 4;
+        QTest::newRow("word next to _ and $")
+            << QStringLiteral("_from from$") << "from" << 0 << 0 << word << -1 << 0;
+        QTest::newRow("word backward")
+            << QStringLiteral("from x fromage") << "from" << 14 << 0 << (word | foBackward) << 0 << 4;
         // Folding keeps offsets: the sharp s before the match must not shift it.
-        QTest::newRow("sharp s keeps offsets") << QStringLiteral("straße name") << "NAME" << 0 << 0 << fwd << 7 << 4;
+        QTest::newRow("sharp s keeps offsets")
+            << QStringLiteral("straße name") << "NAME" << 0 << 0 << fwd << 7 << 4;
     }
 
     void find()
@@ -72,7 +77,8 @@ private slots:
     void editorsSelExample()
     {
         const QList<TextSearch::EditorText> editors{
-            {0, QStringLiteral("Consulta"),
+            {0,
+             QStringLiteral("Consulta"),
              {QStringLiteral("-- a"), QStringLiteral(""), QStringLiteral("select * from select_log")}},
             {3, QStringLiteral("Other"), {QStringLiteral("SELECT 1")}},
         };
@@ -102,8 +108,9 @@ private slots:
 
     void dataItemQuotesTheText()
     {
-        QCOMPARE(TextSearch::dataItem(QStringLiteral("pedidos"), QStringLiteral("QTDE"), QStringLiteral("o'k")),
-                 QStringLiteral("Table = pedidos Campo = QTDE Valor = 'o''k'"));
+        QCOMPARE(
+            TextSearch::dataItem(QStringLiteral("pedidos"), QStringLiteral("QTDE"), QStringLiteral("o'k")),
+            QStringLiteral("Table = pedidos Campo = QTDE Valor = 'o''k'"));
     }
 };
 

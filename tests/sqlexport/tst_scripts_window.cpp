@@ -8,8 +8,8 @@
 #include "Profiles.h"
 #include "ResultQuery.h"
 #include "ResultWindows.h"
-#include "ScriptedPrompt.h"
 #include "ScriptEditor.h"
+#include "ScriptedPrompt.h"
 #include "ScriptsController.h"
 #include "SettingsStore.h"
 #include "StoredProfiles.h"
@@ -18,7 +18,6 @@
 #include "TfrmSelect.h"
 #include "TwoListChooser.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 
 class TestScriptsWindow : public QObject
 {
@@ -52,9 +52,13 @@ class TestScriptsWindow : public QObject
     }
     bool scriptTabVisible() const
     {
-        return ui().PageControlScript->isTabVisible(ui().PageControlScript->indexOf(ui().TabSheetInsertUpdate));
+        return ui().PageControlScript->isTabVisible(
+            ui().PageControlScript->indexOf(ui().TabSheetInsertUpdate));
     }
-    bool scriptTabActive() const { return ui().PageControlScript->currentWidget() == ui().TabSheetInsertUpdate; }
+    bool scriptTabActive() const
+    {
+        return ui().PageControlScript->currentWidget() == ui().TabSheetInsertUpdate;
+    }
 
     // Runs the text with the Execute command from the SQL editor tab.
     void execute(const QString& sql)
@@ -94,25 +98,28 @@ private slots:
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
         try {
             // Profiles keep database names lower-cased: the file lies in a lower-case folder.
-            FDir = QDir::tempPath() + QStringLiteral("/tarnwick-scripts-%1").arg(QCoreApplication::applicationPid());
+            FDir = QDir::tempPath() +
+                   QStringLiteral("/tarnwick-scripts-%1").arg(QCoreApplication::applicationPid());
             QVERIFY(QDir().mkpath(FDir));
             FDatabase = FDir + QStringLiteral("/scripts.fdb");
             QVERIFY(QFile::rename(FEnv.createDatabase(), FDatabase));
             fb::Connection db;
             db.attach(FDatabase, FbTestEnv::params());
-            FbTestEnv::run(db, {QStringLiteral("create table customer (id integer not null primary key, "
-                                               "name varchar(20), balance numeric(15,2), born date, notes blob sub_type text)"),
-                                QStringLiteral("insert into customer values (7, 'O''Hara', 12.5, '1970-03-02', null)"),
-                                QStringLiteral("insert into customer values (8, 'Lee', 1234.5, null, 'tea')"),
-                                QStringLiteral("create table a (id integer)"),
-                                QStringLiteral("create table e (id integer, t varchar(10), n varchar(10), "
-                                               "m blob sub_type text)"),
-                                QStringLiteral("insert into e values (1, '', null, '')"),
-                                QStringLiteral("insert into e values (2, null, '', null)"),
-                                QStringLiteral("create table b (id integer)"),
-                                QStringLiteral("insert into a values (1)"), QStringLiteral("insert into a values (2)"),
-                                QStringLiteral("insert into b values (10)"), QStringLiteral("insert into b values (20)"),
-                                QStringLiteral("insert into b values (30)")});
+            FbTestEnv::run(
+                db,
+                {QStringLiteral(
+                     "create table customer (id integer not null primary key, "
+                     "name varchar(20), balance numeric(15,2), born date, notes blob sub_type text)"),
+                 QStringLiteral("insert into customer values (7, 'O''Hara', 12.5, '1970-03-02', null)"),
+                 QStringLiteral("insert into customer values (8, 'Lee', 1234.5, null, 'tea')"),
+                 QStringLiteral("create table a (id integer)"),
+                 QStringLiteral("create table e (id integer, t varchar(10), n varchar(10), "
+                                "m blob sub_type text)"),
+                 QStringLiteral("insert into e values (1, '', null, '')"),
+                 QStringLiteral("insert into e values (2, null, '', null)"),
+                 QStringLiteral("create table b (id integer)"), QStringLiteral("insert into a values (1)"),
+                 QStringLiteral("insert into a values (2)"), QStringLiteral("insert into b values (10)"),
+                 QStringLiteral("insert into b values (20)"), QStringLiteral("insert into b values (30)")});
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -149,9 +156,10 @@ private slots:
         QTest::mouseClick(w->BtnInsert, Qt::LeftButton);
         QVERIFY(scriptTabVisible());
         QVERIFY(!scriptTabActive());
-        QCOMPARE(scriptLines(),
-                 (QStringList{"INSERT INTO CUSTOMER (ID,NAME,BALANCE,BORN,NOTES) VALUES ('7','O''Hara','12.50','03/02/1970',null);",
-                              "INSERT INTO CUSTOMER (ID,NAME,BALANCE,BORN,NOTES) VALUES ('8','Lee','1234.50',null,'tea');"}));
+        QCOMPARE(scriptLines(), (QStringList{"INSERT INTO CUSTOMER (ID,NAME,BALANCE,BORN,NOTES) VALUES "
+                                             "('7','O''Hara','12.50','03/02/1970',null);",
+                                             "INSERT INTO CUSTOMER (ID,NAME,BALANCE,BORN,NOTES) VALUES "
+                                             "('8','Lee','1234.50',null,'tea');"}));
         QVERIFY(w->DBGridConsulta->updatesEnabled());
     }
 
@@ -160,22 +168,26 @@ private slots:
         QTest::addColumn<QStringList>("conditions"); // moved to the right list one by one
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("key") << QStringList{"ID"} << true
-                             << QStringList{"update CUSTOMER set NAME = 'O''Hara', BALANCE = '12.50', BORN = '03/02/1970', "
-                                            "NOTES = null where ID = '7';",
-                                            "update CUSTOMER set NAME = 'Lee', BALANCE = '1234.50', BORN = null, "
-                                            "NOTES = 'tea' where ID = '8';"};
-        QTest::newRow("nullable condition") << QStringList{"BORN"} << true
-                                            << QStringList{"update CUSTOMER set ID = '7', NAME = 'O''Hara', BALANCE = '12.50', "
-                                                           "NOTES = null where BORN = '03/02/1970';",
-                                                           "update CUSTOMER set ID = '8', NAME = 'Lee', BALANCE = '1234.50', "
-                                                           "NOTES = 'tea' where BORN IS NULL;"};
-        QTest::newRow("no condition") << QStringList{} << true
-                                      << QStringList{"update CUSTOMER set ID = '7', NAME = 'O''Hara', BALANCE = '12.50', "
-                                                     "BORN = '03/02/1970', NOTES = null where ;",
-                                                     "update CUSTOMER set ID = '8', NAME = 'Lee', BALANCE = '1234.50', "
-                                                     "BORN = null, NOTES = 'tea' where ;"};
-        QTest::newRow("every column") << QStringList{"ID", "NAME", "BALANCE", "BORN", "NOTES"} << true << QStringList{};
+        QTest::newRow("key")
+            << QStringList{"ID"} << true
+            << QStringList{"update CUSTOMER set NAME = 'O''Hara', BALANCE = '12.50', BORN = '03/02/1970', "
+                           "NOTES = null where ID = '7';",
+                           "update CUSTOMER set NAME = 'Lee', BALANCE = '1234.50', BORN = null, "
+                           "NOTES = 'tea' where ID = '8';"};
+        QTest::newRow("nullable condition")
+            << QStringList{"BORN"} << true
+            << QStringList{"update CUSTOMER set ID = '7', NAME = 'O''Hara', BALANCE = '12.50', "
+                           "NOTES = null where BORN = '03/02/1970';",
+                           "update CUSTOMER set ID = '8', NAME = 'Lee', BALANCE = '1234.50', "
+                           "NOTES = 'tea' where BORN IS NULL;"};
+        QTest::newRow("no condition")
+            << QStringList{} << true
+            << QStringList{"update CUSTOMER set ID = '7', NAME = 'O''Hara', BALANCE = '12.50', "
+                           "BORN = '03/02/1970', NOTES = null where ;",
+                           "update CUSTOMER set ID = '8', NAME = 'Lee', BALANCE = '1234.50', "
+                           "BORN = null, NOTES = 'tea' where ;"};
+        QTest::newRow("every column")
+            << QStringList{"ID", "NAME", "BALANCE", "BORN", "NOTES"} << true << QStringList{};
         QTest::newRow("cancelled") << QStringList{"ID"} << false << QStringList{};
     }
 
@@ -205,7 +217,8 @@ private slots:
             return int(accept ? QDialog::Accepted : QDialog::Rejected);
         });
         QTest::mouseClick(results().window(1)->BtnUpdate, Qt::LeftButton);
-        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
+        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(),
+                 qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
         QCOMPARE(FPrompt->pendingAnswers(), 0);
         QVERIFY(captions.contains(QStringLiteral("&Campos (update)")));
         QVERIFY(captions.contains(QStringLiteral("&Condição do comando")));
@@ -278,7 +291,8 @@ private slots:
             QVERIFY(menu && menu->isVisible());
             menuEntry(menu, command)->trigger();
         }
-        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
+        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(),
+                 qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
         QCOMPARE(scriptLines(), expected);
     }
 
@@ -319,11 +333,14 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("activeTab"); // object name, or empty: the result tab
         QTest::addColumn<bool>("shown");
-        QTest::newRow("result tab") << "select id from a" << "" << true;
-        QTest::newRow("commands tab") << "select id from a; update b set id = id where 1 = 0" << "TabSheetCommands"
-                                      << false;
-        QTest::newRow("error tab") << "select id from a; select x from missing" << "TabSheetError" << false;
-        QTest::newRow("nothing run") << "" << "" << false;
+        QTest::newRow("result tab") << "select id from a"
+                                    << "" << true;
+        QTest::newRow("commands tab") << "select id from a; update b set id = id where 1 = 0"
+                                      << "TabSheetCommands" << false;
+        QTest::newRow("error tab") << "select id from a; select x from missing"
+                                   << "TabSheetError" << false;
+        QTest::newRow("nothing run") << ""
+                                     << "" << false;
     }
 
     void currentResultEntryShownOnlyOnAnOpenResult()
@@ -355,8 +372,9 @@ private slots:
         QVERIFY(menu && menu->isVisible());
         menuEntry(menu, QStringLiteral("Script ( Select atual )"))->trigger();
         QVERIFY(scriptTabActive());
-        QCOMPARE(scriptLines(), (QStringList{"INSERT INTO B (ID) VALUES ('10');", "INSERT INTO B (ID) VALUES ('20');",
-                                             "INSERT INTO B (ID) VALUES ('30');"}));
+        QCOMPARE(scriptLines(),
+                 (QStringList{"INSERT INTO B (ID) VALUES ('10');", "INSERT INTO B (ID) VALUES ('20');",
+                              "INSERT INTO B (ID) VALUES ('30');"}));
     }
 
     void severalSelects_data()
@@ -368,12 +386,14 @@ private slots:
             << QStringList{"INSERT INTO A (ID) VALUES ('1');", "INSERT INTO A (ID) VALUES ('2');",
                            "INSERT INTO B (ID) VALUES ('10');", "INSERT INTO B (ID) VALUES ('20');",
                            "INSERT INTO B (ID) VALUES ('30');"};
-        QTest::newRow("short statements skipped") << "x;\nabcd;\nselect id from a where id = 2" << QStringList{"INSERT INTO A (ID) VALUES ('2');"};
+        QTest::newRow("short statements skipped")
+            << "x;\nabcd;\nselect id from a where id = 2" << QStringList{"INSERT INTO A (ID) VALUES ('2');"};
         QTest::newRow("empty editor") << "" << QStringList{};
-        QTest::newRow("no rows adds nothing") << "select id from a where id < 0; select id from b where id = 30"
-                                              << QStringList{"INSERT INTO B (ID) VALUES ('30');"};
-        QTest::newRow("semicolon inside a literal")
-            << "select id from b where 'x;y' <> '' and id = 10;" << QStringList{"INSERT INTO B (ID) VALUES ('10');"};
+        QTest::newRow("no rows adds nothing")
+            << "select id from a where id < 0; select id from b where id = 30"
+            << QStringList{"INSERT INTO B (ID) VALUES ('30');"};
+        QTest::newRow("semicolon inside a literal") << "select id from b where 'x;y' <> '' and id = 10;"
+                                                    << QStringList{"INSERT INTO B (ID) VALUES ('10');"};
     }
 
     void severalSelects()
@@ -404,9 +424,11 @@ private slots:
     void failingSelectKeepsWhatWasAppended()
     {
         ui().PageControlScript->setCurrentIndex(0);
-        ui().MemoSql->setText(QStringLiteral("select id from a order by id; select nothing from missing; select id from b"));
+        ui().MemoSql->setText(
+            QStringLiteral("select id from a order by id; select nothing from missing; select id from b"));
         QVERIFY_THROWS_EXCEPTION(fb::Error, FMain->scripts().mScriptSelectsClick());
-        QCOMPARE(scriptLines(), (QStringList{"INSERT INTO A (ID) VALUES ('1');", "INSERT INTO A (ID) VALUES ('2');"}));
+        QCOMPARE(scriptLines(),
+                 (QStringList{"INSERT INTO A (ID) VALUES ('1');", "INSERT INTO A (ID) VALUES ('2');"}));
         QVERIFY(!scriptTabActive());
         QVERIFY(results().window(1)->DBGridConsulta->updatesEnabled());
     }
@@ -417,9 +439,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("program lines") << "Q.SQL.Add('select id, name');\nQ.SQL.Add('from customer');"
                                        << "select id, name\nfrom customer";
-        QTest::newRow("only the end") << "select 1 from t');\r\nnext" << "select 1 from t\r\nnext";
-        QTest::newRow("two prefixes") << "Q.SQL.Add('a'); R.SQL.Add('b');" << "a R.SQL.Add('b";
-        QTest::newRow("doubled quotes stay") << "q.sql.add('where n = ''x''');" << "where n = ''x''";
+        QTest::newRow("only the end") << "select 1 from t');\r\nnext"
+                                      << "select 1 from t\r\nnext";
+        QTest::newRow("two prefixes") << "Q.SQL.Add('a'); R.SQL.Add('b');"
+                                      << "a R.SQL.Add('b";
+        QTest::newRow("doubled quotes stay") << "q.sql.add('where n = ''x''');"
+                                             << "where n = ''x''";
     }
 
     void limpaSelect()

@@ -12,9 +12,20 @@
 namespace {
 
 // Every Firebird 3 column type; "MixedCase", "DATE" and "first name" need quotes.
-const QStringList kColumns{
-    "ID", "SI", "I", "BI", "N42", "N92", "N152", "N183", "N186", "N180", "D184", "N188", "F", "DP", "DT", "TM",
-    "TS", "C", "VC", "VW", "OC", "OV", "B", "TB", "BB", "\"MixedCase\"", "\"DATE\"", "\"first name\""};
+const QStringList kColumns{"ID",       "SI",
+                           "I",        "BI",
+                           "N42",      "N92",
+                           "N152",     "N183",
+                           "N186",     "N180",
+                           "D184",     "N188",
+                           "F",        "DP",
+                           "DT",       "TM",
+                           "TS",       "C",
+                           "VC",       "VW",
+                           "OC",       "OV",
+                           "B",        "TB",
+                           "BB",       "\"MixedCase\"",
+                           "\"DATE\"", "\"first name\""};
 
 const char* const kCreate =
     "create table %1 (id integer not null primary key, si smallint, i integer, bi bigint, "
@@ -118,13 +129,33 @@ class TestSqlgenRoundTrip : public QObject
     // Every column but the given ones set to values no original row holds.
     void scramble(const QStringList& keep)
     {
-        const QStringList assignments{
-            "si = 1",       "i = 1",         "bi = 1",           "n42 = 1",        "n92 = 1",
-            "n152 = 1",     "n183 = 1",      "n186 = 1",         "n180 = 1",       "d184 = 1",
-            "n188 = 1",     "f = 1",         "dp = 1",           "dt = '2000-01-01'",
-            "tm = '01:01:01'", "ts = '2000-01-01 01:01:01'", "c = 'zz'", "vc = 'zz'", "vw = 'zz'", "oc = x'01010101'",
-            "ov = x'01'",   "b = false",     "tb = 'zz'",        "bb = x'01'",     "\"MixedCase\" = 'zz'",
-            "\"DATE\" = '2000-01-01'",       "\"first name\" = 'zz'"};
+        const QStringList assignments{"si = 1",
+                                      "i = 1",
+                                      "bi = 1",
+                                      "n42 = 1",
+                                      "n92 = 1",
+                                      "n152 = 1",
+                                      "n183 = 1",
+                                      "n186 = 1",
+                                      "n180 = 1",
+                                      "d184 = 1",
+                                      "n188 = 1",
+                                      "f = 1",
+                                      "dp = 1",
+                                      "dt = '2000-01-01'",
+                                      "tm = '01:01:01'",
+                                      "ts = '2000-01-01 01:01:01'",
+                                      "c = 'zz'",
+                                      "vc = 'zz'",
+                                      "vw = 'zz'",
+                                      "oc = x'01010101'",
+                                      "ov = x'01'",
+                                      "b = false",
+                                      "tb = 'zz'",
+                                      "bb = x'01'",
+                                      "\"MixedCase\" = 'zz'",
+                                      "\"DATE\" = '2000-01-01'",
+                                      "\"first name\" = 'zz'"};
         QStringList set;
         for (const QString& a : assignments) {
             if (!keep.contains(a.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive))
@@ -141,21 +172,27 @@ private slots:
             FbTestEnv::run(FDb, {QString::fromLatin1(kCreate).arg(QStringLiteral("src")),
                                  QString::fromLatin1(kCreate).arg(QStringLiteral("keep"))});
             exec(QStringLiteral(
-                "insert into src values (1, -32768, -2147483648, -9223372036854775807 - 1, -99.99, -9999999.99, "
+                "insert into src values (1, -32768, -2147483648, -9223372036854775807 - 1, -99.99, "
+                "-9999999.99, "
                 "1234567890123.45, 123456789012345.678, 123456789012.123456, 999999999999999999, "
-                "12345678901234.5678, 1234567890.12345678, 1234.567, 1234.567, '0001-01-01', '00:00:00.0001', "
-                "'1970-03-02 14:05:09.1234', 'O''Hara', 'Ação \"x\" ''q'' €', null, x'00FF0A27', x'', true, null, null, "
+                "12345678901234.5678, 1234567890.12345678, 1234.567, 1234.567, '0001-01-01', "
+                "'00:00:00.0001', "
+                "'1970-03-02 14:05:09.1234', 'O''Hara', 'Ação \"x\" ''q'' €', null, x'00FF0A27', x'', true, "
+                "null, null, "
                 "'Mixed', '2020-02-29', 'Ann')"));
             exec(QStringLiteral("update src set tb = ?, bb = ? where id = 1"),
                  {fb::Value::fromTextBlob(longText()), fb::Value::fromBinaryBlob(longBytes())});
             // A VARCHAR as long as a UTF8 connection reads: written in pieces.
-            exec(QStringLiteral("update src set vw = ? where id = 1"),
-                 {fb::Value::fromText(QStringLiteral("abcdefgh'\u00e9").repeated(819) + QStringLiteral("x"))});
-            exec(QStringLiteral(
-                "insert into src values (2, 32767, 2147483647, 9223372036854775807, 99.99, 9999999.99, -0.01, "
-                "1.234, -0.000001, -1, 0.0001, 0.00000001, 3.4028234e38, 1.7976931348623157e308, '9999-12-31', "
-                "'23:59:59.9999', '9999-12-31 23:59:59.9999', '', '', 'ü', x'00000000', x'FF', false, '', x'', "
-                "'mixed', null, '')"));
+            exec(
+                QStringLiteral("update src set vw = ? where id = 1"),
+                {fb::Value::fromText(QStringLiteral("abcdefgh'\u00e9").repeated(819) + QStringLiteral("x"))});
+            exec(QStringLiteral("insert into src values (2, 32767, 2147483647, 9223372036854775807, 99.99, "
+                                "9999999.99, -0.01, "
+                                "1.234, -0.000001, -1, 0.0001, 0.00000001, 3.4028234e38, "
+                                "1.7976931348623157e308, '9999-12-31', "
+                                "'23:59:59.9999', '9999-12-31 23:59:59.9999', '', '', 'ü', x'00000000', "
+                                "x'FF', false, '', x'', "
+                                "'mixed', null, '')"));
             exec(QStringLiteral("update src set f = ?, dp = ? where id = 2"),
                  {fb::Value::fromFloat(-1.17549435e-38f), fb::Value::fromDouble(1e-300)});
             exec(QStringLiteral("insert into src (id) values (3)"));
@@ -169,7 +206,8 @@ private slots:
     {
         try {
             QCOMPARE(differences(), 0); // the server's own copy
-            const ScriptLines script = generate(QStringLiteral("select * from src order by id"), std::nullopt);
+            const ScriptLines script =
+                generate(QStringLiteral("select * from src order by id"), std::nullopt);
             QCOMPARE(script.count(), 3);
             exec(QStringLiteral("delete from src"));
             QCOMPARE(differences(), 3);

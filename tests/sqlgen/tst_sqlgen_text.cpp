@@ -66,8 +66,8 @@ private slots:
         QTest::newRow("numeric(15,2) keeps its scale") << fb::Value::fromNumeric(1250, -2) << V << "'12.50'";
         QTest::newRow("numeric(18,3)") << fb::Value::fromNumeric(1234, -3) << V << "'1.234'";
         QTest::newRow("numeric(18,6)") << fb::Value::fromNumeric(-1500000, -6) << V << "'-1.500000'";
-        QTest::newRow("numeric 18 digits") << fb::Value::fromNumeric(123456789012345678, -4) << V
-                                           << "'12345678901234.5678'";
+        QTest::newRow("numeric 18 digits")
+            << fb::Value::fromNumeric(123456789012345678, -4) << V << "'12345678901234.5678'";
         QTest::newRow("numeric below one") << fb::Value::fromNumeric(-5, -4) << V << "'-0.0005'";
         QTest::newRow("double shortest") << fb::Value::fromDouble(1234.567) << V << "'1234.567'";
         QTest::newRow("double tiny") << fb::Value::fromDouble(1e-300) << V << "'1e-300'";
@@ -85,13 +85,14 @@ private slots:
                                            (14 * 3600 + 5 * 60 + 9) * 10000 + 1234)
             << V << "'03/02/1970 14:05:09.1234'";
         QTest::newRow("time") << fb::Value::fromTime(QTime(14, 5, 9)) << V << "'14:05:09'";
-        QTest::newRow("time with fraction") << fb::Value::fromIscTime((14 * 3600 + 5 * 60 + 9) * 10000 + 1200)
-                                            << C << "'14:05:09.12'";
+        QTest::newRow("time with fraction")
+            << fb::Value::fromIscTime((14 * 3600 + 5 * 60 + 9) * 10000 + 1200) << C << "'14:05:09.12'";
         QTest::newRow("boolean true") << fb::Value::fromBool(true) << V << "TRUE";
         QTest::newRow("boolean false") << fb::Value::fromBool(false) << C << "FALSE";
-        QTest::newRow("octets as hex") << fb::Value::fromOctets(QByteArray("\x00\x41\xff", 3)) << V << "x'0041FF'";
-        QTest::newRow("binary blob as hex") << fb::Value::fromBinaryBlob(QByteArray("\x27\x0a", 2)) << V
-                                            << "x'270A'";
+        QTest::newRow("octets as hex")
+            << fb::Value::fromOctets(QByteArray("\x00\x41\xff", 3)) << V << "x'0041FF'";
+        QTest::newRow("binary blob as hex")
+            << fb::Value::fromBinaryBlob(QByteArray("\x27\x0a", 2)) << V << "x'270A'";
         QTest::newRow("binary blob empty") << fb::Value::fromBinaryBlob(QByteArray("")) << V << "x''";
         QTest::newRow("text blob") << fb::Value::fromTextBlob(QStringLiteral("a'b\nc")) << V << "'a''b\nc'";
     }
@@ -163,7 +164,8 @@ private slots:
         QVERIFY(blob.startsWith(QStringLiteral("CAST(x'0101")));
         QCOMPARE(blob.count(QStringLiteral(" || x'")), 2);
         QVERIFY(blob.contains(QStringLiteral(" AS BLOB SUB_TYPE BINARY) || x'")));
-        const QString octets = SqlLiteral::value(fb::Value::fromOctets(bytes.left(20000))).value_or(QString());
+        const QString octets =
+            SqlLiteral::value(fb::Value::fromOctets(bytes.left(20000))).value_or(QString());
         QVERIFY(octets.startsWith(QStringLiteral("x'")) && !octets.contains(QStringLiteral("CAST")));
         QCOMPARE(octets.count(QStringLiteral(" || x'")), 1);
     }
@@ -172,15 +174,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("regular") << "CUSTOMER_ID" << "CUSTOMER_ID";
-        QTest::newRow("dollar and digits") << "RDB$FIELD_1" << "RDB$FIELD_1";
-        QTest::newRow("mixed case") << "MixedCase" << "\"MixedCase\"";
-        QTest::newRow("lower case") << "name" << "\"name\"";
-        QTest::newRow("reserved word") << "DATE" << "\"DATE\"";
-        QTest::newRow("blank inside") << "FIRST NAME" << "\"FIRST NAME\"";
-        QTest::newRow("leading digit") << "1ST" << "\"1ST\"";
-        QTest::newRow("double quote inside") << "A\"B" << "\"A\"\"B\"";
-        QTest::newRow("accented") << "AÇÃO" << "\"AÇÃO\"";
+        QTest::newRow("regular") << "CUSTOMER_ID"
+                                 << "CUSTOMER_ID";
+        QTest::newRow("dollar and digits") << "RDB$FIELD_1"
+                                           << "RDB$FIELD_1";
+        QTest::newRow("mixed case") << "MixedCase"
+                                    << "\"MixedCase\"";
+        QTest::newRow("lower case") << "name"
+                                    << "\"name\"";
+        QTest::newRow("reserved word") << "DATE"
+                                       << "\"DATE\"";
+        QTest::newRow("blank inside") << "FIRST NAME"
+                                      << "\"FIRST NAME\"";
+        QTest::newRow("leading digit") << "1ST"
+                                       << "\"1ST\"";
+        QTest::newRow("double quote inside") << "A\"B"
+                                             << "\"A\"\"B\"";
+        QTest::newRow("accented") << "AÇÃO"
+                                  << "\"AÇÃO\"";
     }
 
     void identifiers()
@@ -194,21 +205,33 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("alias") << "select d.id from dept d" << "DEPT";
-        QTest::newRow("FROM inside a name") << "select datefrom from t" << "T";
-        QTest::newRow("where and ;") << "select id from customer where id = 1;" << "CUSTOMER";
-        QTest::newRow("first of a list") << "select a from t1, t2" << "T1";
-        QTest::newRow("two blanks before a quoted name") << "select * from  \"MixedCase\"" << "\"MixedCase\"";
+        QTest::newRow("alias") << "select d.id from dept d"
+                               << "DEPT";
+        QTest::newRow("FROM inside a name") << "select datefrom from t"
+                                            << "T";
+        QTest::newRow("where and ;") << "select id from customer where id = 1;"
+                                     << "CUSTOMER";
+        QTest::newRow("first of a list") << "select a from t1, t2"
+                                         << "T1";
+        QTest::newRow("two blanks before a quoted name") << "select * from  \"MixedCase\""
+                                                         << "\"MixedCase\"";
         QTest::newRow("line break, tab and comments")
-            << "select *\nfrom -- the table:\n\t/* from x */ customer\nwhere 1 = 1" << "CUSTOMER";
-        QTest::newRow("FROM of a subquery")
-            << "select (select max(id) from dept) as m from customer c" << "CUSTOMER";
-        QTest::newRow("FROM in a literal") << "select 'from x' as s, q'{from y}' from t" << "T";
-        QTest::newRow("FROM at a line end") << "SELECT *\r\nFROM\r\n  rdb$database;" << "RDB$DATABASE";
-        QTest::newRow("quoted kept") << "select * from \"Mixed Tab\" where x = 1" << "\"Mixed Tab\"";
-        QTest::newRow("quoted with quote") << "select * from \"A\"\"B\";" << "\"A\"\"B\"";
-        QTest::newRow("quoted upper") << "SELECT * FROM \"T\"" << "\"T\"";
-        QTest::newRow("no from") << "/tmp/data.xml" << "";
+            << "select *\nfrom -- the table:\n\t/* from x */ customer\nwhere 1 = 1"
+            << "CUSTOMER";
+        QTest::newRow("FROM of a subquery") << "select (select max(id) from dept) as m from customer c"
+                                            << "CUSTOMER";
+        QTest::newRow("FROM in a literal") << "select 'from x' as s, q'{from y}' from t"
+                                           << "T";
+        QTest::newRow("FROM at a line end") << "SELECT *\r\nFROM\r\n  rdb$database;"
+                                            << "RDB$DATABASE";
+        QTest::newRow("quoted kept") << "select * from \"Mixed Tab\" where x = 1"
+                                     << "\"Mixed Tab\"";
+        QTest::newRow("quoted with quote") << "select * from \"A\"\"B\";"
+                                           << "\"A\"\"B\"";
+        QTest::newRow("quoted upper") << "SELECT * FROM \"T\""
+                                      << "\"T\"";
+        QTest::newRow("no from") << "/tmp/data.xml"
+                                 << "";
     }
 
     void tableNames()
@@ -222,15 +245,22 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first line") << "Q.SQL.Add('select id, name');" << "select id, name";
-        QTest::newRow("second line") << "Q.SQL.Add('from customer');" << "from customer";
-        QTest::newRow("any case, indented") << "  qry.sql.add('where x = 1');" << "where x = 1";
-        QTest::newRow("only the end") << "select 1 from t');" << "select 1 from t";
-        QTest::newRow("two different prefixes keep the second")
-            << "Q.SQL.Add('a'); R.SQL.Add('b');" << "a R.SQL.Add('b";
-        QTest::newRow("same prefix twice") << "Q.SQL.Add('a'); Q.SQL.Add('b');" << "a b";
-        QTest::newRow("doubled quotes stay") << "Q.SQL.Add('where n = ''x''');" << "where n = ''x''";
-        QTest::newRow("plain line") << "select * from t" << "select * from t";
+        QTest::newRow("first line") << "Q.SQL.Add('select id, name');"
+                                    << "select id, name";
+        QTest::newRow("second line") << "Q.SQL.Add('from customer');"
+                                     << "from customer";
+        QTest::newRow("any case, indented") << "  qry.sql.add('where x = 1');"
+                                            << "where x = 1";
+        QTest::newRow("only the end") << "select 1 from t');"
+                                      << "select 1 from t";
+        QTest::newRow("two different prefixes keep the second") << "Q.SQL.Add('a'); R.SQL.Add('b');"
+                                                                << "a R.SQL.Add('b";
+        QTest::newRow("same prefix twice") << "Q.SQL.Add('a'); Q.SQL.Add('b');"
+                                           << "a b";
+        QTest::newRow("doubled quotes stay") << "Q.SQL.Add('where n = ''x''');"
+                                             << "where n = ''x''";
+        QTest::newRow("plain line") << "select * from t"
+                                    << "select * from t";
     }
 
     void limpaSelect()
@@ -247,23 +277,28 @@ private slots:
                         column(QStringLiteral("Notes"), fb::ValueKind::TextBlob),
                         column(QStringLiteral("SMALL"), fb::ValueKind::TextBlob)},
                        {{fb::Value::fromInt(1), fb::Value::fromTextBlob(big), fb::Value::fromTextBlob("s")},
-                        {fb::Value::fromInt(2), fb::Value::fromTextBlob("short"), fb::Value::null(fb::ValueKind::TextBlob)}});
+                        {fb::Value::fromInt(2), fb::Value::fromTextBlob("short"),
+                         fb::Value::null(fb::ValueKind::TextBlob)}});
         const QStringList lines = MontacomandoInsert(rows, QStringLiteral("T")).lines();
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0), QStringLiteral("/* Notes left out: the statement would pass the server's 10 MB limit */ "
-                                             "INSERT INTO T (ID,SMALL) VALUES ('1','s');"));
-        QCOMPARE(lines.at(1), QStringLiteral("INSERT INTO T (ID,\"Notes\",SMALL) VALUES ('2','short',null);"));
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("/* Notes left out: the statement would pass the server's 10 MB limit */ "
+                                "INSERT INTO T (ID,SMALL) VALUES ('1','s');"));
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("INSERT INTO T (ID,\"Notes\",SMALL) VALUES ('2','short',null);"));
     }
 
     void columnWithoutLiteralIsNamedInAComment()
     {
-        ValueRows rows({column(QStringLiteral("ID"), fb::ValueKind::Integer),
-                        column(QStringLiteral("X"), fb::ValueKind::Double),
-                        column(QStringLiteral("ARR"), fb::ValueKind::Array)},
-                       {{fb::Value::fromInt(1), fb::Value::fromDouble(std::numeric_limits<double>::infinity()),
-                         fb::Value::unsupported(fb::ValueKind::Array)}});
+        ValueRows rows(
+            {column(QStringLiteral("ID"), fb::ValueKind::Integer),
+             column(QStringLiteral("X"), fb::ValueKind::Double),
+             column(QStringLiteral("ARR"), fb::ValueKind::Array)},
+            {{fb::Value::fromInt(1), fb::Value::fromDouble(std::numeric_limits<double>::infinity()),
+              fb::Value::unsupported(fb::ValueKind::Array)}});
         QCOMPARE(MontacomandoInsert(rows, QStringLiteral("T")).lines(),
-                 QStringList{QStringLiteral("/* X left out: inf has no SQL literal */ INSERT INTO T (ID) VALUES ('1');")});
+                 QStringList{QStringLiteral(
+                     "/* X left out: inf has no SQL literal */ INSERT INTO T (ID) VALUES ('1');")});
     }
 
     void scriptLinesKeepUtf8AndOrder()

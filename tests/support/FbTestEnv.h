@@ -88,8 +88,7 @@ template <class Body> void fbGuarded(Body&& body)
 // Runs a test's body and turns an exception escaping it (a database refused the set-up, the shared
 // server restarted) into that test's failure: the other tests of the binary still run.
 // An empty text: the body ran; otherwise what escaped, already reported through QFAIL's log.
-template <typename Body>
-QString runGuarded(Body&& body, const char* file, int line)
+template <typename Body> QString runGuarded(Body&& body, const char* file, int line)
 {
     QString escaped;
     try {

@@ -28,7 +28,8 @@ QProcessEnvironment homeEnvironment(const QTemporaryDir& home)
     // Leaks are the unit tests' business; here only the exit is judged.
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
     return environment;
 }
 
@@ -110,7 +111,8 @@ private slots:
         QVERIFY(files.isValid());
         const FbTestEnv::Server server = FbTestEnv::server();
         if (onServer && !server.isUsable())
-            QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") + server.problem));
+            QFAIL(qPrintable(QStringLiteral("The Firebird TCP test server is not configured: ") +
+                             server.problem));
         const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("terminate"));
         QString database; // as the profile names it
         QString problem;
@@ -145,7 +147,8 @@ private slots:
                 Profiles::attachRules(profiles, {});
                 profiles.append();
                 profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Server"));
-                profiles.setValue(QStringLiteral("DbType"), onServer ? QStringLiteral("R") : QStringLiteral("L"));
+                profiles.setValue(QStringLiteral("DbType"),
+                                  onServer ? QStringLiteral("R") : QStringLiteral("L"));
                 if (onServer) {
                     profiles.setValue(QStringLiteral("DbProtocol"), QStringLiteral("TCP"));
                     profiles.setValue(QStringLiteral("DbServer"),
@@ -164,8 +167,9 @@ private slots:
                 reg.writeString(QStringLiteral("DefaultDB"), QStringLiteral("Server"));
             }
             // Far more rows than the first fetch: the cursor stays open.
-            const QString sql = QStringLiteral("select a.rdb$relation_id, b.rdb$relation_id, c.rdb$relation_id "
-                                               "from rdb$relations a, rdb$relations b, rdb$relations c");
+            const QString sql =
+                QStringLiteral("select a.rdb$relation_id, b.rdb$relation_id, c.rdb$relation_id "
+                               "from rdb$relations a, rdb$relations b, rdb$relations c");
             const QString filter = QStringLiteral("RDB$REL%1").arg(run);
             QProcessEnvironment environment = homeEnvironment(home);
             environment.insert(QStringLiteral("TARNWICK_TEST_SQL"), sql);
@@ -226,7 +230,8 @@ private slots:
         QVERIFY2(ended, "still running 10 s after SIGTERM: waiting on a box?");
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QVERIFY2(seen.contains("cannot be read") && seen.contains("changes will not be saved"), seen.constData());
+        QVERIFY2(seen.contains("cannot be read") && seen.contains("changes will not be saved"),
+                 seen.constData());
         QVERIFY2(!seen.contains("could not be saved"), seen.constData());
         QVERIFY2(seen.contains("TarnwickSelect000.txt"), seen.constData());
     }

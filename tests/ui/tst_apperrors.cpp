@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QTest>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <csignal>
 #include <stdexcept>
 

@@ -2,19 +2,19 @@
 #include "CatalogController.h"
 #include "CommandLine.h"
 #include "EditorKeys.h"
+#include "EditorsController.h"
 #include "ExecController.h"
 #include "HookCheck.h"
+#include "MainWindowValues.h"
 #include "MetadataController.h"
 #include "ProfilesController.h"
+#include "QtPrompt.h"
 #include "ResultWindows.h"
 #include "ScriptRunner.h"
-#include "StatementRunner.h"
-#include "MainWindowValues.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
+#include "StatementRunner.h"
 #include "TAppMain.h"
-#include "EditorsController.h"
-#include "QtPrompt.h"
 #include "TfrmAbout.h"
 #include "TfrmSplash.h"
 
@@ -22,19 +22,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
-#include <QTabBar>
-#include <QTableView>
-#include <QTimer>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -98,8 +98,8 @@ private slots:
             QStringList positions;
             for (int p : empty)
                 positions << QString::number(p);
-            QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("%1: members %2 are empty").arg(QLatin1String(name),
-                                                                                             positions.join(", "))));
+            QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("%1: members %2 are empty")
+                                                     .arg(QLatin1String(name), positions.join(", "))));
         }
         // The check itself finds an empty hook.
         RunnerHooks partial = w.exec().runner().hooks();
@@ -178,8 +178,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const MainWindowUi& ui = w.ui();
         QTabBar* tabs = ui.PageControlPrincipal->tabBar();
-        QVERIFY2(tabs->sizeHint().width() <= tabs->width(),
-                 qPrintable(QStringLiteral("tabs need %1, have %2").arg(tabs->sizeHint().width()).arg(tabs->width())));
+        QVERIFY2(
+            tabs->sizeHint().width() <= tabs->width(),
+            qPrintable(
+                QStringLiteral("tabs need %1, have %2").arg(tabs->sizeHint().width()).arg(tabs->width())));
 
         auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGridFields"));
         QVERIFY(grid);
@@ -190,7 +192,8 @@ private slots:
                 continue;
             const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
             shown << title;
-            QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= header->viewport()->width(),
+            QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <=
+                         header->viewport()->width(),
                      qPrintable(title + " is cut off"));
             QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(title),
                      qPrintable(title + " is narrower than its title"));
@@ -277,13 +280,15 @@ private slots:
             QVERIFY(!ui.BtnCommit->isEnabled() && !ui.BtnRollback->isEnabled());
             QVERIFY(!ui.BtnUpdate->isEnabled());
             QVERIFY(ui.PanelParamBy->isHidden());
-            QVERIFY(!ui.PageControlScript->isTabVisible(ui.PageControlScript->indexOf(ui.TabSheetInsertUpdate)));
+            QVERIFY(
+                !ui.PageControlScript->isTabVisible(ui.PageControlScript->indexOf(ui.TabSheetInsertUpdate)));
             QCOMPARE(ui.PageControlScript->currentIndex(), 0);
             QCOMPARE(ui.PageControlPrincipal->currentIndex(), 0);
             QCOMPARE(ui.PageControlTables->currentIndex(), 0);
             {
                 SettingsHandle reg(*FStore);
-                QVERIFY2(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false), "root key made at start");
+                QVERIFY2(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false),
+                         "root key made at start");
             }
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -294,9 +299,12 @@ private slots:
 
         SettingsHandle reg(*FStore);
         QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\"), false));
-        const QStringList six{QStringLiteral("Filter"),         QStringLiteral("DefaultTable"),
-                              QStringLiteral("DefaultTableTopIndex"), QStringLiteral("DefaultDB"),
-                              QStringLiteral("InternalTables"), QStringLiteral("DefaultComboFilter")};
+        const QStringList six{QStringLiteral("Filter"),
+                              QStringLiteral("DefaultTable"),
+                              QStringLiteral("DefaultTableTopIndex"),
+                              QStringLiteral("DefaultDB"),
+                              QStringLiteral("InternalTables"),
+                              QStringLiteral("DefaultComboFilter")};
         for (const QString& name : six)
             QVERIFY2(reg.valueExists(name), qPrintable(name));
         QCOMPARE(reg.readInteger(QStringLiteral("DefaultComboFilter")), 0);
@@ -386,8 +394,8 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("file") << "&File"
                               << QStringList{"&DataBase Manager", "&Export all selected datasets", "Exit"};
-        QTest::newRow("edit") << "&Edit"
-                              << QStringList{"New Find", "Find &Next", "&Commit", "&Rollback", "Execute", "&Update"};
+        QTest::newRow("edit") << "&Edit" << QStringList{"New Find",  "Find &Next", "&Commit",
+                                                        "&Rollback", "Execute",    "&Update"};
         QTest::newRow("view") << "&View" << QStringList{"&Details", "&Internal Tables", "&Metadata Database"};
         QTest::newRow("about") << "&About" << QStringList{"About"};
     }

@@ -1,7 +1,7 @@
 // Start-up of the real main window with a database argument and stored profiles.
+#include "CatalogController.h"
 #include "FbConnection.h"
 #include "FbTestEnv.h"
-#include "CatalogController.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ScriptedPrompt.h"
@@ -12,15 +12,15 @@
 
 #include <QAction>
 #include <QDir>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTableView>
-#include <QToolButton>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 class TestAppStart : public QObject
 {
@@ -72,7 +72,8 @@ class TestAppStart : public QObject
     QString storedDatabase(int n)
     {
         SettingsHandle reg(*FStore);
-        if (!reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\%1").arg(n, 2, 10, QLatin1Char('0')), false))
+        if (!reg.openKey(
+                QStringLiteral("\\Software\\Tarnwick\\Databases\\%1").arg(n, 2, 10, QLatin1Char('0')), false))
             return {};
         return Profiles::decodeRecord(reg.readString(QStringLiteral("DB"))).database;
     }
@@ -80,7 +81,8 @@ class TestAppStart : public QObject
 private slots:
     void initTestCase()
     {
-        FDir = QDir::tempPath() + QStringLiteral("/Tarnwick-AppStart-%1/Home").arg(QCoreApplication::applicationPid());
+        FDir = QDir::tempPath() +
+               QStringLiteral("/Tarnwick-AppStart-%1/Home").arg(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkpath(FDir));
         FDbA = FEnv.createDatabase(QStringLiteral("a.fdb"));
         FDbB = FEnv.createDatabase(QStringLiteral("b.fdb"));
@@ -131,7 +133,8 @@ private slots:
         QVERIFY(w.dm().isConnected());
         const QString connected = sameCase ? QStringLiteral("Alpha") : QStringLiteral("Stored");
         QCOMPARE(w.ui().LabelDBName->text(), connected);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnwick - FireBird Database Manager Tool - [%1]").arg(connected));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Tarnwick - FireBird Database Manager Tool - [%1]").arg(connected));
     }
 
     // Paths with capitals through a start, a save in the manager, and the next starts.
@@ -144,7 +147,8 @@ private slots:
             QVERIFY2(prompt.calls().isEmpty(),
                      qPrintable(QStringLiteral("run %1: ").arg(run) + prompt.describe(prompt.calls())));
             QVERIFY(w.dm().isConnected());
-            QCOMPARE(w.ui().LabelDBName->text(), run == 2 ? QStringLiteral("Stored") : QStringLiteral("Alpha"));
+            QCOMPARE(w.ui().LabelDBName->text(),
+                     run == 2 ? QStringLiteral("Stored") : QStringLiteral("Alpha"));
             QCOMPARE(w.ui().LabelDBString->text(), run == 2 ? FDbB : FDbA);
             if (run == 1) {
                 // "Save" in the manager stores the list again.
@@ -191,7 +195,8 @@ private slots:
             if (c.kind == ScriptedPrompt::Kind::Warning)
                 warnings << c.text;
         QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings.first().contains(QStringLiteral("\"Named\" has no database")), qPrintable(warnings.first()));
+        QVERIFY2(warnings.first().contains(QStringLiteral("\"Named\" has no database")),
+                 qPrintable(warnings.first()));
         QVERIFY(!w.dm().isConnected());
         QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
         QCOMPARE(w.dm().cdsDatabases.recordCount(), 2);
@@ -262,8 +267,10 @@ private slots:
     // user is told, and the stored list stays whole.
     void failedSaveKeepsTheStoredList()
     {
-        storeProfiles(QString(), {{QStringLiteral("P0"), FDbA}, {QStringLiteral("P1"), FDbB},
-                                  {QStringLiteral("P2"), FDbA}, {QStringLiteral("P3"), FDbB}});
+        storeProfiles(QString(), {{QStringLiteral("P0"), FDbA},
+                                  {QStringLiteral("P1"), FDbB},
+                                  {QStringLiteral("P2"), FDbA},
+                                  {QStringLiteral("P3"), FDbB}});
         const QString key = PasswordProtector::defaultKeyFilePath();
         QFile::remove(key);
         QVERIFY(QDir().mkpath(key)); // a folder where the key file should be
@@ -300,8 +307,8 @@ private slots:
             c.attach(db, FbTestEnv::params());
             FbTestEnv::run(c, {QStringLiteral("CREATE TABLE \"ЦЕНЫ\" (ID INTEGER)")});
         }
-        storeProfiles(QStringLiteral("Broken"),
-                      {{QStringLiteral("First"), FDbA}, {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
+        storeProfiles(QStringLiteral("Broken"), {{QStringLiteral("First"), FDbA},
+                                                 {QStringLiteral("Broken"), db, QStringLiteral("WIN1252")}});
         ScriptedPrompt prompt;
         {
             TAppMain w(*FStore, prompt, QString());
@@ -348,7 +355,8 @@ private slots:
     void longDatabasePaths()
     {
         storeProfiles(QStringLiteral("Stored"));
-        const QString deep = FEnv.path(QString(60, QLatin1Char('d')) + QLatin1Char('/') + QString(60, QLatin1Char('e')));
+        const QString deep =
+            FEnv.path(QString(60, QLatin1Char('d')) + QLatin1Char('/') + QString(60, QLatin1Char('e')));
         QVERIFY(QDir().mkpath(deep));
         const QString longDb = deep + QStringLiteral("/long.fdb");
         QVERIFY(longDb.size() > 132);
@@ -373,7 +381,8 @@ private slots:
         QCOMPARE(prompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Error});
         QVERIFY2(prompt.calls().first().text.contains(QStringLiteral("characters long")),
                  qPrintable(prompt.calls().first().text));
-        QVERIFY(!w.dm().cdsDatabases.locate(QStringLiteral("DbDatabase"), tooLong.left(Profiles::MaxDatabaseLength)));
+        QVERIFY(!w.dm().cdsDatabases.locate(QStringLiteral("DbDatabase"),
+                                            tooLong.left(Profiles::MaxDatabaseLength)));
     }
 
     // The remembered table cannot be read at start (an index name the connection's character
@@ -416,8 +425,8 @@ private slots:
         QStringList items;
         for (QAction* a : w.ui().PopupDB->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items, (QStringList{QStringLiteral("<< Disconnected >>"), QStringLiteral("-"), QStringLiteral("Alpha"),
-                                     QStringLiteral("Stored")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("<< Disconnected >>"), QStringLiteral("-"),
+                                     QStringLiteral("Alpha"), QStringLiteral("Stored")}));
     }
 
     void unknownDatabaseOpensTheManager_data()

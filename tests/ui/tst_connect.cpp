@@ -65,8 +65,13 @@ class TestConnect : public QObject
     Profile serverProfile(const QString& name, const QString& password)
     {
         const FbTestEnv::Server s = FbTestEnv::server();
-        return {name, QStringLiteral("R"), QStringLiteral("%1/%2").arg(s.host).arg(s.port), FServerDb,
-                QStringLiteral("SYSDBA"), password, QStringLiteral("UTF8")};
+        return {name,
+                QStringLiteral("R"),
+                QStringLiteral("%1/%2").arg(s.host).arg(s.port),
+                FServerDb,
+                QStringLiteral("SYSDBA"),
+                password,
+                QStringLiteral("UTF8")};
     }
 
     void expectDisconnectedView()
@@ -102,7 +107,8 @@ private slots:
     void init()
     {
         FStore = std::make_unique<SettingsStore>(FEnv.path(QStringLiteral("config/settings.json")));
-        FProtector = std::make_unique<PasswordProtector>(FEnv.path(QStringLiteral("config/key")), QByteArray("m"));
+        FProtector =
+            std::make_unique<PasswordProtector>(FEnv.path(QStringLiteral("config/key")), QByteArray("m"));
         FDm = std::make_unique<TDm>();
         FDm->DataModuleCreate();
         Profiles::attachRules(FDm->cdsDatabases, [] { return QStringLiteral("plumbrook"); });
@@ -114,7 +120,8 @@ private slots:
         FExecute = new QWidget(FWindow.get());
         FCommit = new QWidget(FWindow.get());
         FRollback = new QWidget(FWindow.get());
-        ConnectionView view{FWindow.get(), FName, FString, FPopup, FUpdate, FExecute, FCommit, FRollback, nullptr};
+        ConnectionView view{FWindow.get(), FName,   FString,   FPopup, FUpdate,
+                            FExecute,      FCommit, FRollback, nullptr};
         FPrompt = ScriptedPrompt();
         FController = new ProfilesController(*FDm, *FStore, FPrompt, *FProtector, view, FWindow.get());
         ConnectionHooks hooks;
@@ -136,8 +143,8 @@ private slots:
 
     void completeLocalProfileConnects()
     {
-        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb, QStringLiteral("SYSDBA"),
-                    QStringLiteral("any"), QStringLiteral("WIN1252")});
+        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb,
+                    QStringLiteral("SYSDBA"), QStringLiteral("any"), QStringLiteral("WIN1252")});
         FController->ConnectDB(QStringLiteral("Local"));
         QVERIFY2(FPrompt.calls().isEmpty(), qPrintable(FPrompt.describe(FPrompt.calls())));
         QVERIFY(FDm->isConnected());
@@ -154,8 +161,8 @@ private slots:
 
     void reconnectingTheProfileInUse()
     {
-        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb, QStringLiteral("SYSDBA"),
-                    QStringLiteral("any"), QString()});
+        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb,
+                    QStringLiteral("SYSDBA"), QStringLiteral("any"), QString()});
         FController->ConnectDB(QStringLiteral("Local"));
         QVERIFY(FDm->isConnected());
         QCOMPARE(FDm->IBDatabase.charsetName(), QStringLiteral("NONE"));
@@ -175,16 +182,17 @@ private slots:
 
     void disconnectedItemOfTheDropDown()
     {
-        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb, QStringLiteral("SYSDBA"),
-                    QStringLiteral("x"), QString()});
-        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FEnv.path(QStringLiteral("missing.fdb")),
+        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb,
                     QStringLiteral("SYSDBA"), QStringLiteral("x"), QString()});
+        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(),
+                    FEnv.path(QStringLiteral("missing.fdb")), QStringLiteral("SYSDBA"), QStringLiteral("x"),
+                    QString()});
         FController->CreatePopupDB();
         QStringList captions;
         for (QAction* a : FPopup->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(captions, (QStringList{QStringLiteral("<< Disconnected >>"), QStringLiteral("-"), QStringLiteral("Local"),
-                                        QStringLiteral("Local")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("<< Disconnected >>"), QStringLiteral("-"),
+                                        QStringLiteral("Local"), QStringLiteral("Local")}));
         // Each item of a doubled name connects its own profile, not the first of that name.
         FPopup->actions().at(2)->trigger();
         QVERIFY(FDm->isConnected());
@@ -212,13 +220,14 @@ private slots:
     void refusedConnectionShowsFixedTextWithServerDetails()
     {
         QFETCH(bool, overTcp);
-        addProfile({QStringLiteral("First"), QStringLiteral("L"), QString(), FLocalDb, QStringLiteral("SYSDBA"),
-                    QStringLiteral("x"), QString()});
+        addProfile({QStringLiteral("First"), QStringLiteral("L"), QString(), FLocalDb,
+                    QStringLiteral("SYSDBA"), QStringLiteral("x"), QString()});
         if (overTcp)
             addProfile(serverProfile(QStringLiteral("Bad"), QStringLiteral("wrong-password")));
         else
-            addProfile({QStringLiteral("Bad"), QStringLiteral("L"), QString(), FEnv.path(QStringLiteral("nope.fdb")),
-                        QStringLiteral("SYSDBA"), QStringLiteral("x"), QString()});
+            addProfile({QStringLiteral("Bad"), QStringLiteral("L"), QString(),
+                        FEnv.path(QStringLiteral("nope.fdb")), QStringLiteral("SYSDBA"), QStringLiteral("x"),
+                        QString()});
         FController->ConnectDB(QStringLiteral("Bad"));
         QCOMPARE(FPrompt.calls().size(), 1);
         const ScriptedPrompt::Call call = FPrompt.calls().first();
@@ -227,7 +236,8 @@ private slots:
         QVERIFY2(!call.details.isEmpty(), "the server's own message is offered");
         QVERIFY2(!call.details.contains(QStringLiteral("wrong-password")), "no password in a message");
         if (overTcp)
-            QVERIFY2(call.details.contains(QStringLiteral("user name and password")), qPrintable(call.details));
+            QVERIFY2(call.details.contains(QStringLiteral("user name and password")),
+                     qPrintable(call.details));
         else
             QVERIFY2(call.details.contains(QStringLiteral("nope.fdb")), qPrintable(call.details));
         expectDisconnectedView();
@@ -243,7 +253,8 @@ private slots:
         FController->ConnectDB(QStringLiteral("Remote"));
         QVERIFY2(FPrompt.calls().isEmpty(), qPrintable(FPrompt.describe(FPrompt.calls())));
         QVERIFY(FDm->isConnected());
-        QCOMPARE(FString->text(), QStringLiteral("%1/%2:%3").arg(server.host).arg(server.port).arg(FServerDb));
+        QCOMPARE(FString->text(),
+                 QStringLiteral("%1/%2:%3").arg(server.host).arg(server.port).arg(FServerDb));
     }
 
     void loginPromptForMissingPassword_data()
@@ -281,8 +292,8 @@ private slots:
 
     void profileWithoutDatabaseIsShownButNotConnected()
     {
-        addProfile({QStringLiteral("Empty"), QStringLiteral("L"), QString(), QString(), QStringLiteral("SYSDBA"),
-                    QStringLiteral("x"), QString()});
+        addProfile({QStringLiteral("Empty"), QStringLiteral("L"), QString(), QString(),
+                    QStringLiteral("SYSDBA"), QStringLiteral("x"), QString()});
         FController->ConnectDB(QStringLiteral("Empty"));
         QVERIFY(FPrompt.calls().isEmpty());
         QVERIFY(!FDm->isConnected());
@@ -292,8 +303,8 @@ private slots:
 
     void unknownNameChangesNothing()
     {
-        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb, QStringLiteral("SYSDBA"),
-                    QStringLiteral("x"), QString()});
+        addProfile({QStringLiteral("Local"), QStringLiteral("L"), QString(), FLocalDb,
+                    QStringLiteral("SYSDBA"), QStringLiteral("x"), QString()});
         FController->ConnectDB(QStringLiteral("Local"));
         FController->ConnectDB(QStringLiteral("Nobody"));
         QVERIFY(FDm->isConnected());

@@ -108,7 +108,11 @@ public:
             Qt::BlockingQueuedConnection);
         return ok;
     }
-    void stop() { QMetaObject::invokeMethod(FWorker, [this] { FWorker->close(); }, Qt::BlockingQueuedConnection); }
+    void stop()
+    {
+        QMetaObject::invokeMethod(
+            FWorker, [this] { FWorker->close(); }, Qt::BlockingQueuedConnection);
+    }
     quint16 port() const { return FPort; }
 
 private:
@@ -272,8 +276,10 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("disconnected") << "<< Disconnected >>" << "<< Disconnected >>" << false;
-        QTest::newRow("another profile") << "Local" << "Local" << true;
+        QTest::newRow("disconnected") << "<< Disconnected >>"
+                                      << "<< Disconnected >>" << false;
+        QTest::newRow("another profile") << "Local"
+                                         << "Local" << true;
     }
 
     void leavingADeadLink()

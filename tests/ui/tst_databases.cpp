@@ -277,8 +277,10 @@ void TestDatabases::newProfileIsKeptOnlyWhenTouched_data()
     const QStringList two{QStringLiteral("Alpha"), QStringLiteral("Beta")};
     QTest::newRow("untouched, save") << QString() << "save" << two;
     QTest::newRow("untouched, cancel") << QString() << "cancel" << two;
-    QTest::newRow("named, save") << "Shop" << "save" << (two + QStringList{QStringLiteral("Shop")});
-    QTest::newRow("named, escape") << "Shop" << "escape" << (two + QStringList{QStringLiteral("Shop")});
+    QTest::newRow("named, save") << "Shop"
+                                 << "save" << (two + QStringList{QStringLiteral("Shop")});
+    QTest::newRow("named, escape") << "Shop"
+                                   << "escape" << (two + QStringList{QStringLiteral("Shop")});
 }
 
 void TestDatabases::newProfileIsKeptOnlyWhenTouched()
@@ -354,15 +356,16 @@ void TestDatabases::upAndDown_data()
     QTest::addColumn<int>("current");
 
     const QList<int> numbered{0, 1, 2};
-    QTest::newRow("third up twice becomes first") << numbered << 2 << "UU" << QStringList{"Gamma", "Alpha", "Beta"} << 0;
+    QTest::newRow("third up twice becomes first")
+        << numbered << 2 << "UU" << QStringList{"Gamma", "Alpha", "Beta"} << 0;
     QTest::newRow("third up once") << numbered << 2 << "U" << QStringList{"Alpha", "Gamma", "Beta"} << 1;
     QTest::newRow("first down") << numbered << 0 << "D" << QStringList{"Beta", "Alpha", "Gamma"} << 1;
     QTest::newRow("up on first") << numbered << 0 << "U" << QStringList{"Alpha", "Beta", "Gamma"} << 0;
     QTest::newRow("down on last") << numbered << 2 << "D" << QStringList{"Alpha", "Beta", "Gamma"} << 2;
     QTest::newRow("there and back") << numbered << 1 << "DU" << QStringList{"Alpha", "Beta", "Gamma"} << 1;
     // Equal numbers (as a store edited by hand may hold) keep their order.
-    QTest::newRow("equal numbers stay") << QList<int>{0, 1, 1} << 2 << "U"
-                                        << QStringList{"Alpha", "Beta", "Gamma"} << 2;
+    QTest::newRow("equal numbers stay")
+        << QList<int>{0, 1, 1} << 2 << "U" << QStringList{"Alpha", "Beta", "Gamma"} << 2;
 }
 
 void TestDatabases::upAndDown()
@@ -391,7 +394,8 @@ void TestDatabases::upAndDown()
     QCOMPARE(m.column(QStringLiteral("id")), idsBefore);
     const QStringList original{"Alpha", "Beta", "Gamma"};
     for (int row = 0; row < order.size(); ++row)
-        QCOMPARE(m.column(QStringLiteral("DbDatabase")).at(row), databasesBefore.at(original.indexOf(order.at(row))));
+        QCOMPARE(m.column(QStringLiteral("DbDatabase")).at(row),
+                 databasesBefore.at(original.indexOf(order.at(row))));
     QCOMPARE(m.dialog->EditName->text(), order.at(current));
     QCOMPARE(m.dialog->DBGrid1->currentIndex().row(), current);
     QCOMPARE(order.at(current), moved); // the profile moved stays current
@@ -419,7 +423,8 @@ void TestDatabases::newProfilesMoveBeforeASave_data()
     QTest::addColumn<QString>("moves");
     QTest::addColumn<QStringList>("order");
 
-    QTest::newRow("last new up past the other new") << "U" << QStringList{"Alpha", "Beta", "Epsilon", "Delta"};
+    QTest::newRow("last new up past the other new")
+        << "U" << QStringList{"Alpha", "Beta", "Epsilon", "Delta"};
     QTest::newRow("last new up to the top") << "UUU" << QStringList{"Epsilon", "Alpha", "Beta", "Delta"};
     QTest::newRow("down on the last new") << "D" << QStringList{"Alpha", "Beta", "Delta", "Epsilon"};
 }
@@ -603,9 +608,15 @@ void TestDatabases::typeSwitch_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("connection");
 
-    QTest::newRow("remote to local while editing") << "R" << true << "L" << "localhost" << "/data/beta.fdb";
-    QTest::newRow("remote to local from browsing") << "R" << false << "L" << "localhost" << "/data/beta.fdb";
-    QTest::newRow("local to remote") << "L" << false << "R" << "db1" << "db1:/data/beta.fdb";
+    QTest::newRow("remote to local while editing") << "R" << true << "L"
+                                                   << "localhost"
+                                                   << "/data/beta.fdb";
+    QTest::newRow("remote to local from browsing") << "R" << false << "L"
+                                                   << "localhost"
+                                                   << "/data/beta.fdb";
+    QTest::newRow("local to remote") << "L" << false << "R"
+                                     << "db1"
+                                     << "db1:/data/beta.fdb";
 }
 
 void TestDatabases::typeSwitch()
@@ -666,11 +677,13 @@ void TestDatabases::settingsBox_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("nine-character password, NONE")
-        << "SYSDBA" << "ninechars" << "NONE"
-        << QStringList{"user_name=SYSDBA", "password=*********", "lc_ctype=NONE"};
-    QTest::newRow("no character set") << "SYSDBA" << "pw" << QString()
-                                       << QStringList{"user_name=SYSDBA", "password=**"};
-    QTest::newRow("no user") << QString() << "pw" << "UTF8" << QStringList{"password=**", "lc_ctype=UTF8"};
+        << "SYSDBA"
+        << "ninechars"
+        << "NONE" << QStringList{"user_name=SYSDBA", "password=*********", "lc_ctype=NONE"};
+    QTest::newRow("no character set") << "SYSDBA"
+                                      << "pw" << QString() << QStringList{"user_name=SYSDBA", "password=**"};
+    QTest::newRow("no user") << QString() << "pw"
+                             << "UTF8" << QStringList{"password=**", "lc_ctype=UTF8"};
     QTest::newRow("nothing") << QString() << QString() << QString() << QStringList{};
 }
 
@@ -723,9 +736,11 @@ void TestDatabases::browseForDatabase_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QString>("database");
 
-    QTest::newRow("local, file chosen") << "L" << "/srv/db/other.FDB" << true << "/srv/db/other.FDB";
+    QTest::newRow("local, file chosen") << "L"
+                                        << "/srv/db/other.FDB" << true << "/srv/db/other.FDB";
     QTest::newRow("local, cancelled") << "L" << QString() << true << "/data/beta.fdb";
-    QTest::newRow("remote") << "R" << "/srv/db/other.fdb" << false << "/data/beta.fdb";
+    QTest::newRow("remote") << "R"
+                            << "/srv/db/other.fdb" << false << "/data/beta.fdb";
 }
 
 void TestDatabases::browseForDatabase()
@@ -784,7 +799,8 @@ void TestDatabases::browseFiltersMatchBothCases()
     const qsizetype open = entry.lastIndexOf(u'(');
     const QStringList patterns = entry.mid(open + 1, entry.size() - open - 2).split(u' ', Qt::SkipEmptyParts);
 
-    const QStringList files{"employee.fdb", "SHOP.FDB", "old.gdb", "OLD2.GDB", "legacy.ib", "LEGACY2.IB", "notes.txt"};
+    const QStringList files{"employee.fdb", "SHOP.FDB",   "old.gdb",  "OLD2.GDB",
+                            "legacy.ib",    "LEGACY2.IB", "notes.txt"};
     for (const QString& f : files) {
         QFile file(FDir->filePath(f));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -206,15 +206,11 @@ void TestDatabasesCreate::createsRealDatabase()
     QVERIFY(!d->isVisible());
     QCOMPARE(FTable->recordCount(), 2);
     QCOMPARE(FTable->recNo(), 1);
-    const QList<std::pair<QString, QString>> expected{{"DbName", "Shop"},
-                                                       {"DbType", "L"},
-                                                       {"DbDatabase", path},
-                                                       {"DataBaseName", path},
-                                                       {"DbServer", "localhost"},
-                                                       {"DbProtocol", "TCP"},
-                                                       {"DbUserName", "SYSDBA"},
-                                                       {"DbPassword", "plumbrook"},
-                                                       {"DbCharacterSet", "UTF8"}};
+    const QList<std::pair<QString, QString>> expected{{"DbName", "Shop"},        {"DbType", "L"},
+                                                      {"DbDatabase", path},      {"DataBaseName", path},
+                                                      {"DbServer", "localhost"}, {"DbProtocol", "TCP"},
+                                                      {"DbUserName", "SYSDBA"},  {"DbPassword", "plumbrook"},
+                                                      {"DbCharacterSet", "UTF8"}};
     for (const auto& [field, value] : expected)
         QCOMPARE(FTable->asString(field), value);
     QCOMPARE(FTable->asInteger(QStringLiteral("id")), 1); // numbered at once, after "Existing"
@@ -229,21 +225,25 @@ void TestDatabasesCreate::quoteInUserNameIsDoubled()
     QString statement;
     prompt.expectModal([&](QDialog& dialog) {
         auto& create = static_cast<TfrmDatabasesCreate&>(dialog);
-        fill(create, {.database = path, .user = QStringLiteral("O'Brien"), .charset = QStringLiteral("NONE")});
+        fill(create,
+             {.database = path, .user = QStringLiteral("O'Brien"), .charset = QStringLiteral("NONE")});
         statement = create.createStatement();
         create.BtnConnect->click();
         return create.result();
     });
     d->BtnCreate->click();
 
-    QVERIFY2(prompt.kinds() == QList<Kind>{Kind::Modal}, qPrintable(ScriptedPrompt::describe(prompt.calls())));
+    QVERIFY2(prompt.kinds() == QList<Kind>{Kind::Modal},
+             qPrintable(ScriptedPrompt::describe(prompt.calls())));
     QVERIFY2(statement.contains(QStringLiteral("USER 'O''Brien'")), qPrintable(statement));
-    QVERIFY2(statement.startsWith(QStringLiteral("CREATE DATABASE '") + FDir->path() + QStringLiteral("/o''brien shop.fdb' ")),
+    QVERIFY2(statement.startsWith(QStringLiteral("CREATE DATABASE '") + FDir->path() +
+                                  QStringLiteral("/o''brien shop.fdb' ")),
              qPrintable(statement));
     QVERIFY(QFile::exists(path));
     fb::Connection connection;
     connection.attach(path, FbTestEnv::params(QStringLiteral("NONE")));
-    QCOMPARE(oneValue(connection, QStringLiteral("select mon$owner from mon$database")), QStringLiteral("O'BRIEN"));
+    QCOMPARE(oneValue(connection, QStringLiteral("select mon$owner from mon$database")),
+             QStringLiteral("O'BRIEN"));
 }
 
 void TestDatabasesCreate::statementText_data()
@@ -256,21 +256,47 @@ void TestDatabasesCreate::statementText_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("statement");
 
-    QTest::newRow("initial values, NONE")
-        << "/db/a.fdb" << "1024" << "SYSDBA" << "plumbrook" << "NONE" << "/db/a.fdb"
-        << "CREATE DATABASE '/db/a.fdb' USER 'SYSDBA' PASSWORD 'plumbrook' PAGE_SIZE 1024 DEFAULT CHARACTER SET NONE";
+    QTest::newRow("initial values, NONE") << "/db/a.fdb"
+                                          << "1024"
+                                          << "SYSDBA"
+                                          << "plumbrook"
+                                          << "NONE"
+                                          << "/db/a.fdb"
+                                          << "CREATE DATABASE '/db/a.fdb' USER 'SYSDBA' PASSWORD 'plumbrook' "
+                                             "PAGE_SIZE 1024 DEFAULT CHARACTER SET NONE";
     QTest::newRow("quotes around a path with blanks")
-        << "\"/db/my data/a.fdb\"" << "8192" << "SYSDBA" << "pw" << "WIN1252" << "/db/my data/a.fdb"
-        << "CREATE DATABASE '/db/my data/a.fdb' USER 'SYSDBA' PASSWORD 'pw' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252";
-    QTest::newRow("single quotes doubled")
-        << "/db/it's.fdb" << "16384" << "O'Brien" << "it's" << "UTF8" << "/db/it's.fdb"
-        << "CREATE DATABASE '/db/it''s.fdb' USER 'O''Brien' PASSWORD 'it''s' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8";
-    QTest::newRow("one quote only is kept") << "\"/db/a.fdb" << "2048" << "U" << "P" << "NONE" << "\"/db/a.fdb"
-                                            << "CREATE DATABASE '\"/db/a.fdb' USER 'U' PASSWORD 'P' PAGE_SIZE 2048 "
-                                               "DEFAULT CHARACTER SET NONE";
-    QTest::newRow("empty character set") << "/db/a.fdb" << "4096" << "SYSDBA" << "pw" << QString() << "/db/a.fdb"
-                                          << "CREATE DATABASE '/db/a.fdb' USER 'SYSDBA' PASSWORD 'pw' PAGE_SIZE 4096 "
-                                             "DEFAULT CHARACTER SET";
+        << "\"/db/my data/a.fdb\""
+        << "8192"
+        << "SYSDBA"
+        << "pw"
+        << "WIN1252"
+        << "/db/my data/a.fdb"
+        << "CREATE DATABASE '/db/my data/a.fdb' USER 'SYSDBA' PASSWORD 'pw' PAGE_SIZE 8192 DEFAULT CHARACTER "
+           "SET WIN1252";
+    QTest::newRow("single quotes doubled") << "/db/it's.fdb"
+                                           << "16384"
+                                           << "O'Brien"
+                                           << "it's"
+                                           << "UTF8"
+                                           << "/db/it's.fdb"
+                                           << "CREATE DATABASE '/db/it''s.fdb' USER 'O''Brien' PASSWORD "
+                                              "'it''s' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8";
+    QTest::newRow("one quote only is kept")
+        << "\"/db/a.fdb"
+        << "2048"
+        << "U"
+        << "P"
+        << "NONE"
+        << "\"/db/a.fdb"
+        << "CREATE DATABASE '\"/db/a.fdb' USER 'U' PASSWORD 'P' PAGE_SIZE 2048 "
+           "DEFAULT CHARACTER SET NONE";
+    QTest::newRow("empty character set")
+        << "/db/a.fdb"
+        << "4096"
+        << "SYSDBA"
+        << "pw" << QString() << "/db/a.fdb"
+        << "CREATE DATABASE '/db/a.fdb' USER 'SYSDBA' PASSWORD 'pw' PAGE_SIZE 4096 "
+           "DEFAULT CHARACTER SET";
 }
 
 void TestDatabasesCreate::statementText()
@@ -285,7 +311,9 @@ void TestDatabasesCreate::statementText()
 
     ScriptedPrompt prompt;
     TfrmDatabasesCreate d(prompt, *FStore);
-    fill(d, {.database = database, .pageSize = pageSize, .user = user, .password = password, .charset = charset});
+    fill(
+        d,
+        {.database = database, .pageSize = pageSize, .user = user, .password = password, .charset = charset});
     QCOMPARE(d.databaseFile(), file);
     QCOMPARE(singleLine(d.createStatement()), statement);
     QVERIFY(d.createStatement().startsWith(QStringLiteral("CREATE DATABASE ")));
@@ -318,7 +346,10 @@ void TestDatabasesCreate::refusedCreationShowsError()
     auto d = manager(prompt);
     prompt.expectModal([&](QDialog& dialog) {
         auto& create = static_cast<TfrmDatabasesCreate&>(dialog);
-        fill(create, {.name = QStringLiteral("Refused"), .database = path, .charset = charset, .registerIt = registerIt});
+        fill(create, {.name = QStringLiteral("Refused"),
+                      .database = path,
+                      .charset = charset,
+                      .registerIt = registerIt});
         create.BtnConnect->click();
         return create.result();
     });
@@ -334,7 +365,8 @@ void TestDatabasesCreate::refusedCreationShowsError()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a database"));
     }
-    QCOMPARE(FTable->recordCount() + (FTable->state() == TMemTable::State::Insert ? 1 : 0), registerIt ? 2 : 1);
+    QCOMPARE(FTable->recordCount() + (FTable->state() == TMemTable::State::Insert ? 1 : 0),
+             registerIt ? 2 : 1);
     if (registerIt)
         QCOMPARE(FTable->asString(QStringLiteral("DbName")), QStringLiteral("Refused"));
     QCOMPARE(d->focusWidget(), d->BtnConnect);
@@ -348,7 +380,9 @@ void TestDatabasesCreate::cancelCreatesNothing()
     d->EditName->setFocus();
     prompt.expectModal([&](QDialog& dialog) {
         auto& create = static_cast<TfrmDatabasesCreate&>(dialog);
-        fill(create, {.name = QStringLiteral("Never"), .database = path, .charset = QStringLiteral("UTF8"),
+        fill(create, {.name = QStringLiteral("Never"),
+                      .database = path,
+                      .charset = QStringLiteral("UTF8"),
                       .registerIt = true});
         create.BtnCancel->click();
         return create.result();
@@ -368,9 +402,13 @@ void TestDatabasesCreate::secondPressStartsFromInitialValues()
     auto d = manager(prompt);
     prompt.expectModal([&](QDialog& dialog) {
         auto& create = static_cast<TfrmDatabasesCreate&>(dialog);
-        fill(create, {.name = QStringLiteral("First"), .database = file(QStringLiteral("first.fdb")),
-                      .pageSize = QStringLiteral("8192"), .user = QStringLiteral("ALICE"),
-                      .password = QStringLiteral("other"), .charset = QStringLiteral("WIN1252"), .registerIt = true});
+        fill(create, {.name = QStringLiteral("First"),
+                      .database = file(QStringLiteral("first.fdb")),
+                      .pageSize = QStringLiteral("8192"),
+                      .user = QStringLiteral("ALICE"),
+                      .password = QStringLiteral("other"),
+                      .charset = QStringLiteral("WIN1252"),
+                      .registerIt = true});
         create.BtnCancel->click();
         return create.result();
     });
@@ -403,7 +441,8 @@ void TestDatabasesCreate::settingsBoxFollowsTheBoxes()
     ScriptedPrompt prompt;
     TfrmDatabasesCreate d(prompt, *FStore);
     typeInto(d.cEditCharacterSet->lineEdit(), QStringLiteral("NONE"));
-    QCOMPARE(d.EditMemo->toPlainText(), QStringLiteral("user_name=SYSDBA\npassword=*********\nlc_ctype=NONE"));
+    QCOMPARE(d.EditMemo->toPlainText(),
+             QStringLiteral("user_name=SYSDBA\npassword=*********\nlc_ctype=NONE"));
     typeInto(d.cEditUserName, QString());
     typeInto(d.cEditPassword, QStringLiteral("abc"));
     QCOMPARE(d.EditMemo->toPlainText(), QStringLiteral("password=***\nlc_ctype=NONE"));

@@ -26,9 +26,11 @@ void TestLogin::captionsAndEmptyBoxes()
     QStringList labels;
     for (const QLabel* label : login.findChildren<QLabel*>())
         labels << label->text();
-    for (const QString& text : {QStringLiteral("Usuário"), QStringLiteral("Password"), QStringLiteral("Tarnwick"),
-                                QStringLiteral("Manutenção em banco da dados - Firebird")})
-        QVERIFY2(labels.contains(text), qPrintable(text + QStringLiteral(" missing from ") + labels.join(u'|')));
+    for (const QString& text :
+         {QStringLiteral("Usuário"), QStringLiteral("Password"), QStringLiteral("Tarnwick"),
+          QStringLiteral("Manutenção em banco da dados - Firebird")})
+        QVERIFY2(labels.contains(text),
+                 qPrintable(text + QStringLiteral(" missing from ") + labels.join(u'|')));
     QCOMPARE(login.findChild<QLabel*>(QStringLiteral("LabelUsuario"))->buddy(), login.EditUsuario);
     QCOMPARE(login.findChild<QLabel*>(QStringLiteral("LabelSenha"))->buddy(), login.EditSenha);
     QCOMPARE(login.findChild<QLineEdit*>(QStringLiteral("EditUsuario")), login.EditUsuario);

@@ -11,12 +11,10 @@ namespace detail {
 
 struct AnyHook
 {
-    template <typename T>
-    operator T() const; // only named in unevaluated checks
+    template <typename T> operator T() const; // only named in unevaluated checks
 };
 
-template <typename T, typename... Given>
-constexpr std::size_t memberCount()
+template <typename T, typename... Given> constexpr std::size_t memberCount()
 {
     if constexpr (requires { T{Given{}..., AnyHook{}}; })
         return memberCount<T, Given..., AnyHook>();
@@ -27,14 +25,15 @@ constexpr std::size_t memberCount()
 } // namespace detail
 
 // The positions (0-based) of the empty members.
-template <typename Hooks>
-QList<int> emptyMembers(const Hooks& hooks)
+template <typename Hooks> QList<int> emptyMembers(const Hooks& hooks)
 {
     constexpr std::size_t count = detail::memberCount<Hooks>();
     static_assert(count >= 1 && count <= 8, "extend the bindings below");
     QList<int> empty;
     int position = 0;
-    auto check = [&](const auto&... member) { ((member ? void() : void(empty << position), ++position), ...); };
+    auto check = [&](const auto&... member) {
+        ((member ? void() : void(empty << position), ++position), ...);
+    };
     if constexpr (count == 1) {
         const auto& [a] = hooks;
         check(a);

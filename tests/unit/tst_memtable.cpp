@@ -797,23 +797,33 @@ void TestMemTable::fieldAccess()
     QCOMPARE(t->valueAt(-1, 0), QVariant());
 }
 
-
 void TestMemTable::sharedRows_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("names");  // stored names afterwards
     QTest::addColumn<QString>("shared"); // source row of each record, -1 = own values
 
-    QTest::newRow("read from the source") << "" << "s1,s2,s3,s4" << "0,1,2,3";
-    QTest::newRow("an edit gets its own values") << "goto:1,edit,set:DbName=x,post" << "s1,x,s3,s4" << "0,-1,2,3";
-    QTest::newRow("a cancelled edit stays shared") << "goto:2,edit,set:DbName=x,cancel" << "s1,s2,s3,s4" << "0,1,2,3";
-    QTest::newRow("insert and delete move the others")
-        << "goto:1,insert,set:DbName=n,post,goto:3,delete" << "s1,n,s2,s4" << "0,-1,1,3";
-    QTest::newRow("an untouched field keeps its value") << "goto:3,edit,set:DbType=T,post" << "s1,s2,s3,s4"
+    QTest::newRow("read from the source") << ""
+                                          << "s1,s2,s3,s4"
+                                          << "0,1,2,3";
+    QTest::newRow("an edit gets its own values") << "goto:1,edit,set:DbName=x,post"
+                                                 << "s1,x,s3,s4"
+                                                 << "0,-1,2,3";
+    QTest::newRow("a cancelled edit stays shared") << "goto:2,edit,set:DbName=x,cancel"
+                                                   << "s1,s2,s3,s4"
+                                                   << "0,1,2,3";
+    QTest::newRow("insert and delete move the others") << "goto:1,insert,set:DbName=n,post,goto:3,delete"
+                                                       << "s1,n,s2,s4"
+                                                       << "0,-1,1,3";
+    QTest::newRow("an untouched field keeps its value") << "goto:3,edit,set:DbType=T,post"
+                                                        << "s1,s2,s3,s4"
                                                         << "0,1,2,-1";
-    QTest::newRow("locate finds shared values") << "locate:DbName=s3,edit,set:id=30,post" << "s1,s2,s3,s4"
+    QTest::newRow("locate finds shared values") << "locate:DbName=s3,edit,set:id=30,post"
+                                                << "s1,s2,s3,s4"
                                                 << "0,1,-1,3";
-    QTest::newRow("emptying drops the source") << "empty" << "" << "";
+    QTest::newRow("emptying drops the source") << "empty"
+                                               << ""
+                                               << "";
 }
 
 void TestMemTable::sharedRows()

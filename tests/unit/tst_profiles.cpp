@@ -10,12 +10,14 @@
 
 namespace {
 
-QString older231(const QString& name, const QString& server, const QString& database, const QString& passwordSlot)
+QString older231(const QString& name, const QString& server, const QString& database,
+                 const QString& passwordSlot)
 {
     using Profiles::FixSize;
     return FixSize(QString(), 10) + FixSize(name, 40) + QStringLiteral("R") + FixSize(server, 20) +
-           FixSize(QStringLiteral("TCP"), 10) + FixSize(database, 100) + FixSize(QStringLiteral("SYSDBA"), 20) +
-           FixSize(passwordSlot, 20) + FixSize(QStringLiteral("WIN1252"), 10);
+           FixSize(QStringLiteral("TCP"), 10) + FixSize(database, 100) +
+           FixSize(QStringLiteral("SYSDBA"), 20) + FixSize(passwordSlot, 20) +
+           FixSize(QStringLiteral("WIN1252"), 10);
 }
 
 QString record291(const QString& name, const QString& database, const QString& passwordSlot = {})
@@ -46,7 +48,8 @@ class TestProfiles : public QObject
     void storeProfile(int n, const QString& record, const QString& protectedPassword = {})
     {
         SettingsHandle reg(*FStore);
-        QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\%1").arg(n, 2, 10, QLatin1Char('0')), true));
+        QVERIFY(reg.openKey(
+            QStringLiteral("\\Software\\Tarnwick\\Databases\\%1").arg(n, 2, 10, QLatin1Char('0')), true));
         reg.writeString(QStringLiteral("DB"), record);
         if (!protectedPassword.isEmpty())
             reg.writeString(QStringLiteral("Password"), protectedPassword);
@@ -77,7 +80,8 @@ private slots:
         QVERIFY(FDir.isValid());
         const QString config = FDir.filePath(QStringLiteral("c%1").arg(QTest::currentTestFunction()));
         FStore = std::make_unique<SettingsStore>(config + QStringLiteral("/settings.json"));
-        FProtector = std::make_unique<PasswordProtector>(config + QStringLiteral("/key"), QByteArray("machine-a"));
+        FProtector =
+            std::make_unique<PasswordProtector>(config + QStringLiteral("/key"), QByteArray("machine-a"));
         FTable = std::make_unique<TMemTable>(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(*FTable, [] { return QStringLiteral("plumbrook"); });
     }
@@ -114,12 +118,24 @@ private slots:
         QTest::addColumn<QString>("protocol");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("isNull");
-        QTest::newRow("local") << "L" << "SPX" << "C:\\data\\shop.fdb" << false;
-        QTest::newRow("tcp") << "R" << "TCP" << "db1:C:\\data\\shop.fdb" << false;
-        QTest::newRow("pipe") << "R" << "NamedPipe" << "\\\\db1\\C:\\data\\shop.fdb" << false;
-        QTest::newRow("spx") << "R" << "SPX" << "db1@C:\\data\\shop.fdb" << false;
-        QTest::newRow("unknown protocol") << "R" << "tcp" << "" << true;
-        QTest::newRow("lower type is remote") << "l" << "TCP" << "db1:C:\\data\\shop.fdb" << false;
+        QTest::newRow("local") << "L"
+                               << "SPX"
+                               << "C:\\data\\shop.fdb" << false;
+        QTest::newRow("tcp") << "R"
+                             << "TCP"
+                             << "db1:C:\\data\\shop.fdb" << false;
+        QTest::newRow("pipe") << "R"
+                              << "NamedPipe"
+                              << "\\\\db1\\C:\\data\\shop.fdb" << false;
+        QTest::newRow("spx") << "R"
+                             << "SPX"
+                             << "db1@C:\\data\\shop.fdb" << false;
+        QTest::newRow("unknown protocol") << "R"
+                                          << "tcp"
+                                          << "" << true;
+        QTest::newRow("lower type is remote") << "l"
+                                              << "TCP"
+                                              << "db1:C:\\data\\shop.fdb" << false;
     }
 
     void connectionString()
@@ -128,7 +144,8 @@ private slots:
         QFETCH(QString, protocol);
         QFETCH(QString, expected);
         QFETCH(bool, isNull);
-        const QString cs = Profiles::connectionString(type, protocol, QStringLiteral("db1"), QStringLiteral("C:\\data\\shop.fdb"));
+        const QString cs = Profiles::connectionString(type, protocol, QStringLiteral("db1"),
+                                                      QStringLiteral("C:\\data\\shop.fdb"));
         QCOMPARE(cs.isNull(), isNull);
         if (!isNull)
             QCOMPARE(cs, expected);
@@ -142,7 +159,8 @@ private slots:
         QTest::newRow("NONE adds nothing") << "NONE" << base;
         QTest::newRow("empty adds nothing") << "" << base;
         QTest::newRow("WIN1252") << "WIN1252" << (base + QStringList{QStringLiteral("lc_ctype=WIN1252")});
-        QTest::newRow("lower-case none is sent") << "none" << (base + QStringList{QStringLiteral("lc_ctype=none")});
+        QTest::newRow("lower-case none is sent")
+            << "none" << (base + QStringList{QStringLiteral("lc_ctype=none")});
     }
 
     void connectionParams()
@@ -154,18 +172,20 @@ private slots:
 
     void settingsLinesMaskThePassword()
     {
-        const QStringList lines = Profiles::settingsLines(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"),
-                                                          QStringLiteral("NONE"));
+        const QStringList lines = Profiles::settingsLines(
+            QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QStringLiteral("NONE"));
         QCOMPARE(lines, (QStringList{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=*********"),
                                      QStringLiteral("lc_ctype=NONE")}));
     }
 
     void createStatementQuotesLiterals()
     {
-        const QString sql = Profiles::createDatabaseSql(QStringLiteral("/tmp/o'neil db.fdb"), QStringLiteral("o'neil"),
-                                                        QStringLiteral("pw'x"), QStringLiteral("4096"), QString());
-        QCOMPARE(sql, QStringLiteral("CREATE DATABASE '/tmp/o''neil db.fdb' USER 'o''neil'\nPASSWORD 'pw''x'\n"
-                                     "PAGE_SIZE 4096\nDEFAULT CHARACTER SET \n"));
+        const QString sql =
+            Profiles::createDatabaseSql(QStringLiteral("/tmp/o'neil db.fdb"), QStringLiteral("o'neil"),
+                                        QStringLiteral("pw'x"), QStringLiteral("4096"), QString());
+        QCOMPARE(sql,
+                 QStringLiteral("CREATE DATABASE '/tmp/o''neil db.fdb' USER 'o''neil'\nPASSWORD 'pw''x'\n"
+                                "PAGE_SIZE 4096\nDEFAULT CHARACTER SET \n"));
     }
 
     void recordRoundTrip()
@@ -193,7 +213,8 @@ private slots:
 
     void loadReadsBothFormsAndRewritesOlderOnes()
     {
-        storeProfile(0, older231(QStringLiteral("Old"), QStringLiteral("srv20"), QStringLiteral("/DB/Old.FDB"), QString()));
+        storeProfile(0, older231(QStringLiteral("Old"), QStringLiteral("srv20"),
+                                 QStringLiteral("/DB/Old.FDB"), QString()));
         storeProfile(1, record291(QStringLiteral("New"), QStringLiteral("/db/new.fdb")));
         const bool older = Profiles::load(*FStore, *FProtector, *FTable);
         QVERIFY(older);
@@ -206,7 +227,8 @@ private slots:
         Profiles::save(*FStore, *FProtector, *FTable);
         SettingsHandle reg(*FStore);
         for (const char* key : {"00", "01"}) {
-            QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\") + QLatin1String(key), false));
+            QVERIFY(
+                reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\") + QLatin1String(key), false));
             QCOMPARE(reg.readString(QStringLiteral("DB")).size(), Profiles::RecordLength);
         }
     }
@@ -238,7 +260,8 @@ private slots:
 
     void plainPasswordIsUsedThenProtected()
     {
-        storeProfile(0, record291(QStringLiteral("A"), QStringLiteral("/a.fdb"), QStringLiteral("s3cr3t-pw")));
+        storeProfile(0,
+                     record291(QStringLiteral("A"), QStringLiteral("/a.fdb"), QStringLiteral("s3cr3t-pw")));
         // A current record with a password in clear asks for the rewrite at once.
         QVERIFY(Profiles::load(*FStore, *FProtector, *FTable));
         FTable->first();
@@ -251,13 +274,15 @@ private slots:
         SettingsHandle reg(*FStore);
         QVERIFY(reg.openKey(QStringLiteral("\\Software\\Tarnwick\\Databases\\00"), false));
         QCOMPARE(reg.readString(QStringLiteral("DB")).mid(261, 20), QString(20, QLatin1Char(' ')));
-        QCOMPARE(FProtector->decrypt(reg.readString(QStringLiteral("Password"))), std::optional<QString>(QStringLiteral("s3cr3t-pw")));
+        QCOMPARE(FProtector->decrypt(reg.readString(QStringLiteral("Password"))),
+                 std::optional<QString>(QStringLiteral("s3cr3t-pw")));
     }
 
     void unreadablePasswordCountsAsNone()
     {
         PasswordProtector otherMachine(FDir.filePath(QStringLiteral("other/key")), QByteArray("machine-b"));
-        storeProfile(0, record291(QStringLiteral("A"), QStringLiteral("/a.fdb"), QStringLiteral("slot-ignored")),
+        storeProfile(0,
+                     record291(QStringLiteral("A"), QStringLiteral("/a.fdb"), QStringLiteral("slot-ignored")),
                      otherMachine.encrypt(QStringLiteral("pw")));
         Profiles::load(*FStore, *FProtector, *FTable);
         FTable->first();

@@ -291,9 +291,12 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("link to an endless device") << "link to /dev/zero" << "not a regular file";
-        QTest::newRow("folder") << "folder" << "not a regular file";
-        QTest::newRow("larger than a settings file gets") << "huge" << "larger than 64 MB";
+        QTest::newRow("link to an endless device") << "link to /dev/zero"
+                                                   << "not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "not a regular file";
+        QTest::newRow("larger than a settings file gets") << "huge"
+                                                          << "larger than 64 MB";
     }
 
     void fileThatCannotBeReadIsLeftAlone()

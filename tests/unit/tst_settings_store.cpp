@@ -318,12 +318,13 @@ private slots:
 
         QTest::newRow("none") << QStringList() << QStringList();
         QTest::newRow("contiguous") << QStringList{"00", "01", "02"} << QStringList{"00", "01", "02"};
-        QTest::newRow("a gap is passed over") << QStringList{"00", "01", "03"} << QStringList{"00", "01", "03"};
+        QTest::newRow("a gap is passed over")
+            << QStringList{"00", "01", "03"} << QStringList{"00", "01", "03"};
         QTest::newRow("no 00") << QStringList{"01", "02"} << QStringList{"01", "02"};
-        QTest::newRow("by number, not as written") << QStringList{"10", "02", "00", "9"}
-                                                   << QStringList{"00", "02", "9", "10"};
-        QTest::newRow("other names are not numbered") << QStringList{"00", "Default", "0a", "-1", "01"}
-                                                      << QStringList{"00", "01"};
+        QTest::newRow("by number, not as written")
+            << QStringList{"10", "02", "00", "9"} << QStringList{"00", "02", "9", "10"};
+        QTest::newRow("other names are not numbered")
+            << QStringList{"00", "Default", "0a", "-1", "01"} << QStringList{"00", "01"};
     }
 
     // How the program lists its stored databases and editors: every numbered key, in order.
