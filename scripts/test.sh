@@ -8,7 +8,7 @@ cd "$root"
 bash scripts/deps.sh
 
 build=${TARNWICK_TEST_BUILD_DIR:-$root/build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BENCH=ON
 cmake --build "$build" -j"$(nproc)"
 
 # shellcheck source=test-env.sh
