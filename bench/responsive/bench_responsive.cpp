@@ -94,7 +94,7 @@ struct CancelLater
         QTimer::singleShot(afterMs, [this, &session] {
             sinceCancel.start();
             QObject::connect(
-                &session, &fb::Session::busyChanged,
+                &session, &fb::Session::busyChanged, &session,
                 [this](bool busy) {
                     if (!busy && toIdle < 0)
                         toIdle = sinceCancel.elapsed();
