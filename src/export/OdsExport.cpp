@@ -5,12 +5,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QTemporaryFile>
 #include <zip.h>
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -21,6 +23,70 @@ constexpr qsizetype FlushBytes = 256 * 1024;
 constexpr int MaxWidthChars = 80;
 
 const char MimeType[] = "application/vnd.oasis.opendocument.spreadsheet";
+
+// libzip is opened at the first .ods export, not at every start of the programs.
+struct Zip
+{
+    decltype(&::zip_error_init) zip_error_init;
+    decltype(&::zip_error_fini) zip_error_fini;
+    decltype(&::zip_error_set) zip_error_set;
+    decltype(&::zip_stat_init) zip_stat_init;
+    decltype(&::zip_error_to_data) zip_error_to_data;
+    decltype(&::zip_source_make_command_bitmap) zip_source_make_command_bitmap;
+    decltype(&::zip_open) zip_open;
+    decltype(&::zip_error_init_with_code) zip_error_init_with_code;
+    decltype(&::zip_error_strerror) zip_error_strerror;
+    decltype(&::zip_discard) zip_discard;
+    decltype(&::zip_source_buffer) zip_source_buffer;
+    decltype(&::zip_source_function) zip_source_function;
+    decltype(&::zip_close) zip_close;
+    decltype(&::zip_file_add) zip_file_add;
+    decltype(&::zip_source_free) zip_source_free;
+    decltype(&::zip_set_file_compression) zip_set_file_compression;
+    decltype(&::zip_strerror) zip_strerror;
+};
+
+// Throws ExportError naming the library when it cannot be opened; tried again on the next call.
+const Zip& libzip()
+{
+    static const Zip functions = [] {
+        QLibrary library(QStringLiteral(TARNWICK_LIBZIP_SONAME));
+        const auto failed = [&library] {
+            return ExportError(
+                QStringLiteral("No .ods file can be written: the library %1 cannot be loaded (%2).")
+                    .arg(QStringLiteral(TARNWICK_LIBZIP_SONAME), library.errorString()));
+        };
+        if (!library.load())
+            throw failed();
+        Zip f{};
+        const auto resolve = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            if (!slot)
+                throw failed();
+        };
+#define TARNWICK_RESOLVE(name) resolve(f.name, #name)
+        TARNWICK_RESOLVE(zip_error_init);
+        TARNWICK_RESOLVE(zip_error_fini);
+        TARNWICK_RESOLVE(zip_error_set);
+        TARNWICK_RESOLVE(zip_stat_init);
+        TARNWICK_RESOLVE(zip_error_to_data);
+        TARNWICK_RESOLVE(zip_source_make_command_bitmap);
+        TARNWICK_RESOLVE(zip_open);
+        TARNWICK_RESOLVE(zip_error_init_with_code);
+        TARNWICK_RESOLVE(zip_error_strerror);
+        TARNWICK_RESOLVE(zip_discard);
+        TARNWICK_RESOLVE(zip_source_buffer);
+        TARNWICK_RESOLVE(zip_source_function);
+        TARNWICK_RESOLVE(zip_close);
+        TARNWICK_RESOLVE(zip_file_add);
+        TARNWICK_RESOLVE(zip_source_free);
+        TARNWICK_RESOLVE(zip_set_file_compression);
+        TARNWICK_RESOLVE(zip_strerror);
+#undef TARNWICK_RESOLVE
+        return f; // the library stays loaded: QLibrary unloads only when told
+    }();
+    return functions;
+}
 
 const char Manifest[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -149,9 +215,9 @@ public:
     JoinedSource(QByteArray prefix, const QString& bodyFile, QByteArray suffix)
         : FPrefix(std::move(prefix)), FBody(bodyFile), FSuffix(std::move(suffix))
     {
-        zip_error_init(&FError);
+        libzip().zip_error_init(&FError);
     }
-    ~JoinedSource() { zip_error_fini(&FError); }
+    ~JoinedSource() { libzip().zip_error_fini(&FError); }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
     {
@@ -164,7 +230,7 @@ private:
         switch (command) {
         case ZIP_SOURCE_OPEN:
             if (!FBody.open(QIODevice::ReadOnly)) {
-                zip_error_set(&FError, ZIP_ER_OPEN, 0);
+                libzip().zip_error_set(&FError, ZIP_ER_OPEN, 0);
                 return -1;
             }
             FAt = 0;
@@ -176,20 +242,21 @@ private:
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = static_cast<zip_stat_t*>(data);
-            zip_stat_init(stat);
+            libzip().zip_stat_init(stat);
             stat->size = zip_uint64_t(FPrefix.size() + QFileInfo(FBody.fileName()).size() + FSuffix.size());
             stat->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&FError, data, length);
+            return libzip().zip_error_to_data(&FError, data, length);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return libzip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                           ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                           -1);
         default:
-            zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
+            libzip().zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
@@ -208,7 +275,7 @@ private:
                 const qint64 n =
                     FBody.read(data + done, std::min(length - done, FPrefix.size() + bodySize - FAt));
                 if (n <= 0) {
-                    zip_error_set(&FError, ZIP_ER_READ, 0);
+                    libzip().zip_error_set(&FError, ZIP_ER_READ, 0);
                     return -1;
                 }
                 done += n;
@@ -239,35 +306,35 @@ public:
     Archive(const QString& file, const QString& target) : FTarget(target)
     {
         int error = 0;
-        FZip = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        FZip = libzip().zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!FZip) {
             zip_error_t e;
-            zip_error_init_with_code(&e, error);
-            const QString reason = QString::fromUtf8(zip_error_strerror(&e));
-            zip_error_fini(&e);
+            libzip().zip_error_init_with_code(&e, error);
+            const QString reason = QString::fromUtf8(libzip().zip_error_strerror(&e));
+            libzip().zip_error_fini(&e);
             throw ExportError(PendingFile::cannotWrite(target, reason));
         }
     }
     ~Archive()
     {
         if (FZip)
-            zip_discard(FZip);
+            libzip().zip_discard(FZip);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
     void addBuffer(const char* name, const char* data, size_t size, bool stored)
     {
-        zip_source_t* source = zip_source_buffer(FZip, data, size, 0);
+        zip_source_t* source = libzip().zip_source_buffer(FZip, data, size, 0);
         add(name, source, stored);
     }
     void addJoined(const char* name, JoinedSource& joined)
     {
-        add(name, zip_source_function(FZip, &JoinedSource::callback, &joined), false);
+        add(name, libzip().zip_source_function(FZip, &JoinedSource::callback, &joined), false);
     }
     void close()
     {
-        if (zip_close(FZip) != 0)
+        if (libzip().zip_close(FZip) != 0)
             fail();
         FZip = nullptr;
     }
@@ -277,20 +344,20 @@ private:
     {
         if (!source)
             fail();
-        const zip_int64_t index = zip_file_add(FZip, name, source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = libzip().zip_file_add(FZip, name, source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(source);
+            libzip().zip_source_free(source);
             fail();
         }
         // The type tag must be readable without unpacking; the rest is packed quickly.
         if (stored)
-            zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+            libzip().zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
         else
-            zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+            libzip().zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     [[noreturn]] void fail()
     {
-        throw ExportError(PendingFile::cannotWrite(FTarget, QString::fromUtf8(zip_strerror(FZip))));
+        throw ExportError(PendingFile::cannotWrite(FTarget, QString::fromUtf8(libzip().zip_strerror(FZip))));
     }
 
     zip_t* FZip = nullptr;
@@ -369,6 +436,7 @@ QByteArray odsParagraphs(const QString& text)
 ExportResult exportOds(RowSource& source, const QString& path, const ExportProgress& progress,
                        const OdsOptions& options)
 {
+    libzip(); // opened before any file is made
     PendingFile pending(path);
     QTemporaryFile body(QFileInfo(pending.tempPath()).absolutePath() + QStringLiteral("/.sheet-XXXXXX"));
     if (!body.open())

@@ -4,11 +4,13 @@
 #include "RowSource.h"
 
 #include <QFile>
+#include <QLibrary>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <clocale>
 #include <locale.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -16,6 +18,60 @@ namespace {
 using ExportValues::SheetCell;
 
 constexpr int MaxWidthChars = 80;
+
+// libxlsxwriter is opened at the first .xlsx export, not at every start of the programs.
+struct Xlsx
+{
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::lxw_workbook_free) lxw_workbook_free;
+    decltype(&::lxw_strerror) lxw_strerror;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_boolean) worksheet_write_boolean;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+};
+
+// Throws ExportError naming the library when it cannot be opened; tried again on the next call.
+const Xlsx& xlsx()
+{
+    static const Xlsx functions = [] {
+        QLibrary library(QStringLiteral(TARNWICK_XLSXWRITER_SONAME));
+        const auto failed = [&library] {
+            return ExportError(
+                QStringLiteral("No .xlsx file can be written: the library %1 cannot be loaded (%2).")
+                    .arg(QStringLiteral(TARNWICK_XLSXWRITER_SONAME), library.errorString()));
+        };
+        if (!library.load())
+            throw failed();
+        Xlsx f{};
+        const auto resolve = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            if (!slot)
+                throw failed();
+        };
+#define TARNWICK_RESOLVE(name) resolve(f.name, #name)
+        TARNWICK_RESOLVE(workbook_new_opt);
+        TARNWICK_RESOLVE(workbook_add_format);
+        TARNWICK_RESOLVE(workbook_add_worksheet);
+        TARNWICK_RESOLVE(workbook_close);
+        TARNWICK_RESOLVE(lxw_workbook_free);
+        TARNWICK_RESOLVE(lxw_strerror);
+        TARNWICK_RESOLVE(format_set_bold);
+        TARNWICK_RESOLVE(format_set_num_format);
+        TARNWICK_RESOLVE(worksheet_write_string);
+        TARNWICK_RESOLVE(worksheet_write_number);
+        TARNWICK_RESOLVE(worksheet_write_boolean);
+        TARNWICK_RESOLVE(worksheet_set_column);
+#undef TARNWICK_RESOLVE
+        return f; // the library stays loaded: QLibrary unloads only when told
+    }();
+    return functions;
+}
 
 // Characters of a number's display text.
 int shownWidth(const fb::Value& value)
@@ -33,7 +89,7 @@ public:
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        FBook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+        FBook = xlsx().workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!FBook)
             throw ExportError(
                 PendingFile::cannotWrite(file, QStringLiteral("the spreadsheet writer refused it")));
@@ -41,7 +97,7 @@ public:
     ~Book()
     {
         if (FBook)
-            lxw_workbook_free(FBook);
+            xlsx().lxw_workbook_free(FBook);
     }
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
@@ -49,10 +105,11 @@ public:
     lxw_workbook* get() const { return FBook; }
     void close(const QString& target)
     {
-        const lxw_error error = workbook_close(FBook);
+        const lxw_error error = xlsx().workbook_close(FBook);
         FBook = nullptr; // closing frees it, also on failure
         if (error != LXW_NO_ERROR)
-            throw ExportError(PendingFile::cannotWrite(target, QString::fromUtf8(lxw_strerror(error))));
+            throw ExportError(
+                PendingFile::cannotWrite(target, QString::fromUtf8(xlsx().lxw_strerror(error))));
     }
 
 private:
@@ -86,15 +143,15 @@ private:
 
 lxw_format* numberFormat(lxw_workbook* book, const char* pattern)
 {
-    lxw_format* format = workbook_add_format(book);
-    format_set_num_format(format, pattern);
+    lxw_format* format = xlsx().workbook_add_format(book);
+    xlsx().format_set_num_format(format, pattern);
     return format;
 }
 
 void check(lxw_error error, const QString& target)
 {
     if (error != LXW_NO_ERROR)
-        throw ExportError(PendingFile::cannotWrite(target, QString::fromUtf8(lxw_strerror(error))));
+        throw ExportError(PendingFile::cannotWrite(target, QString::fromUtf8(xlsx().lxw_strerror(error))));
 }
 
 } // namespace
@@ -113,11 +170,12 @@ QString cutForCell(const QString& text)
 ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProgress& progress,
                         const XlsxOptions& options)
 {
+    const Xlsx& lib = xlsx(); // before any file is made
     const CNumbers numbers;
     PendingFile pending(path);
     Book book(pending.tempPath());
-    lxw_format* bold = workbook_add_format(book.get());
-    format_set_bold(bold);
+    lxw_format* bold = lib.workbook_add_format(book.get());
+    lib.format_set_bold(bold);
     lxw_format* dateFormat = numberFormat(book.get(), "yyyy-mm-dd");
     lxw_format* timeFormat = numberFormat(book.get(), "hh:mm:ss.000");
     lxw_format* stampFormat = numberFormat(book.get(), "yyyy-mm-dd hh:mm:ss.000");
@@ -129,13 +187,13 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
 
     auto addSheet = [&] {
         const QByteArray name = QStringLiteral("Planilha%1").arg(sheets.size() + 1).toUtf8();
-        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), name.constData());
+        lxw_worksheet* sheet = lib.workbook_add_worksheet(book.get(), name.constData());
         if (!sheet)
             throw ExportError(PendingFile::cannotWrite(path, QStringLiteral("no sheet could be added")));
         sheets.push_back(sheet);
         for (int c = 0; c < columns; ++c) {
             const QString& label = labels.at(c);
-            check(worksheet_write_string(sheet, 0, lxw_col_t(c), label.toUtf8().constData(), bold), path);
+            check(lib.worksheet_write_string(sheet, 0, lxw_col_t(c), label.toUtf8().constData(), bold), path);
             widths[size_t(c)] = std::max(widths[size_t(c)], ExportValues::widestLine(label) + 1);
         }
         return sheet;
@@ -159,29 +217,29 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
             case SheetCell::Type::Empty:
                 break;
             case SheetCell::Type::Number:
-                check(worksheet_write_number(sheet, r, col, cell.number, nullptr), path);
+                check(lib.worksheet_write_number(sheet, r, col, cell.number, nullptr), path);
                 width = shownWidth(value);
                 break;
             case SheetCell::Type::Text: {
                 const QString text = cutForCell(cell.text);
-                check(worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr), path);
+                check(lib.worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr), path);
                 width = ExportValues::widestLine(text);
                 break;
             }
             case SheetCell::Type::Boolean:
-                check(worksheet_write_boolean(sheet, r, col, cell.flag, nullptr), path);
+                check(lib.worksheet_write_boolean(sheet, r, col, cell.flag, nullptr), path);
                 width = 5;
                 break;
             case SheetCell::Type::Date:
-                check(worksheet_write_number(sheet, r, col, cell.number, dateFormat), path);
+                check(lib.worksheet_write_number(sheet, r, col, cell.number, dateFormat), path);
                 width = 10;
                 break;
             case SheetCell::Type::Time:
-                check(worksheet_write_number(sheet, r, col, cell.number, timeFormat), path);
+                check(lib.worksheet_write_number(sheet, r, col, cell.number, timeFormat), path);
                 width = 12;
                 break;
             case SheetCell::Type::DateTime:
-                check(worksheet_write_number(sheet, r, col, cell.number, stampFormat), path);
+                check(lib.worksheet_write_number(sheet, r, col, cell.number, stampFormat), path);
                 width = 23;
                 break;
             }
@@ -195,7 +253,7 @@ ExportResult exportXlsx(RowSource& source, const QString& path, const ExportProg
     for (lxw_worksheet* s : sheets) {
         for (int c = 0; c < columns; ++c) {
             const double width = std::min(widths[size_t(c)], MaxWidthChars) + 2;
-            check(worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), width, nullptr), path);
+            check(lib.worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), width, nullptr), path);
         }
     }
     book.close(path);

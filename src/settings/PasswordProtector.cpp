@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstring>
 #include <sodium.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -25,18 +28,57 @@ QString tr(const char* text)
     return QCoreApplication::translate("PasswordProtector", text);
 }
 
-bool sodiumReady()
+// libsodium is opened when a password is first stored or read, not at every start of the
+// programs: most runs of tarnwick-cli never touch one.
+struct Sodium
 {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    QString problem; // why it cannot be used; the functions are set when empty
+    decltype(&::randombytes_buf) randombytes_buf = nullptr;
+    decltype(&::crypto_generichash) crypto_generichash = nullptr;
+    decltype(&::crypto_secretbox_easy) crypto_secretbox_easy = nullptr;
+    decltype(&::crypto_secretbox_open_easy) crypto_secretbox_open_easy = nullptr;
+};
+
+const Sodium& sodium()
+{
+    static const Sodium functions = [] {
+        Sodium f;
+        QLibrary library(QStringLiteral(TARNWICK_SODIUM_SONAME));
+        const auto failed = [&](const QString& reason) {
+            f.problem = tr("the library %1 cannot be loaded (%2)")
+                            .arg(QStringLiteral(TARNWICK_SODIUM_SONAME), reason);
+            return f;
+        };
+        if (!library.load())
+            return failed(library.errorString());
+        decltype(&::sodium_init) init = nullptr;
+        bool resolved = true;
+        const auto resolve = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            resolved = resolved && slot;
+        };
+#define TARNWICK_RESOLVE(name) resolve(f.name, #name)
+        TARNWICK_RESOLVE(randombytes_buf);
+        TARNWICK_RESOLVE(crypto_generichash);
+        TARNWICK_RESOLVE(crypto_secretbox_easy);
+        TARNWICK_RESOLVE(crypto_secretbox_open_easy);
+#undef TARNWICK_RESOLVE
+        resolve(init, "sodium_init");
+        if (!resolved)
+            return failed(library.errorString());
+        if (init() < 0)
+            return failed(tr("it does not start"));
+        return f; // the library stays loaded: QLibrary unloads only when told
+    }();
+    return functions;
 }
 
-// Clears a buffer that held secret bytes before it is freed.
+// Clears a buffer that held secret bytes before it is freed (the compiler may not drop it).
 class Wiper
 {
 public:
     explicit Wiper(QByteArray& bytes) : FBytes(bytes) {}
-    ~Wiper() { sodium_memzero(FBytes.data(), size_t(FBytes.size())); }
+    ~Wiper() { explicit_bzero(FBytes.data(), size_t(FBytes.size())); }
     Wiper(const Wiper&) = delete;
     Wiper& operator=(const Wiper&) = delete;
 
@@ -66,7 +108,7 @@ PasswordProtector::PasswordProtector(QString keyFilePath, QByteArray machineIden
 
 PasswordProtector::~PasswordProtector()
 {
-    sodium_memzero(FKey.data(), FKey.size());
+    explicit_bzero(FKey.data(), FKey.size());
 }
 
 QString PasswordProtector::defaultKeyFilePath()
@@ -97,7 +139,7 @@ QString PasswordProtector::createKeyFile() const
         return tr("cannot create %1: %2").arg(temp.fileTemplate(), temp.errorString());
     QByteArray bytes(KeyFileSize, Qt::Uninitialized);
     const Wiper wipe{bytes};
-    randombytes_buf(bytes.data(), size_t(bytes.size()));
+    sodium().randombytes_buf(bytes.data(), size_t(bytes.size()));
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return tr("cannot write %1: %2").arg(temp.fileName(), temp.errorString());
     int err = 0;
@@ -113,8 +155,8 @@ QString PasswordProtector::loadKey(bool create) const
 {
     if (FHaveKey)
         return {};
-    if (!sodiumReady())
-        return tr("the cryptography library cannot start");
+    if (const QString& problem = sodium().problem; !problem.isEmpty())
+        return problem;
     QFile file(FKeyFilePath);
     if (!file.exists()) {
         if (!create)
@@ -141,9 +183,10 @@ QString PasswordProtector::loadKey(bool create) const
     }
     static constexpr char Context[] = "tarnwick-password-key-v1:";
     const QByteArray message = QByteArray(Context) + FMachineIdentity;
-    crypto_generichash(FKey.data(), FKey.size(), reinterpret_cast<const unsigned char*>(message.constData()),
-                       size_t(message.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                       size_t(bytes.size()));
+    sodium().crypto_generichash(
+        FKey.data(), FKey.size(), reinterpret_cast<const unsigned char*>(message.constData()),
+        size_t(message.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+        size_t(bytes.size()));
     FHaveKey = true;
     return {};
 }
@@ -158,14 +201,18 @@ QString PasswordProtector::encrypt(const QString& password) const
     QByteArray box(HeaderSize + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(box.data());
     out[0] = FormatVersion;
-    randombytes_buf(out + 1, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(out + HeaderSize, reinterpret_cast<const unsigned char*>(plain.constData()),
-                          size_t(plain.size()), out + 1, FKey.data());
+    sodium().randombytes_buf(out + 1, crypto_secretbox_NONCEBYTES);
+    sodium().crypto_secretbox_easy(out + HeaderSize,
+                                   reinterpret_cast<const unsigned char*>(plain.constData()),
+                                   size_t(plain.size()), out + 1, FKey.data());
     return QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> PasswordProtector::decrypt(const QString& stored) const
 {
+    // Without the library no password is known: said, rather than taken for no password.
+    if (const QString& problem = sodium().problem; !problem.isEmpty())
+        throw SettingsError(tr("The stored password cannot be read: %1.").arg(problem));
     if (!loadKey(false).isEmpty())
         return std::nullopt;
     const auto decoded =
@@ -178,8 +225,8 @@ std::optional<QString> PasswordProtector::decrypt(const QString& stored) const
     const auto* in = reinterpret_cast<const unsigned char*>(box.constData());
     QByteArray plain(box.size() - HeaderSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
     const Wiper wipe{plain};
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + HeaderSize,
-                                   size_t(box.size() - HeaderSize), in + 1, FKey.data()) != 0)
+    if (sodium().crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + HeaderSize,
+                                            size_t(box.size() - HeaderSize), in + 1, FKey.data()) != 0)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(plain);

@@ -31,6 +31,7 @@ public:
     // throws SettingsError when no key can be had.
     QString encrypt(const QString& password) const;
     // nullopt for anything that was not encrypted here with this key file on this machine.
+    // Throws SettingsError when the cipher library cannot be loaded.
     std::optional<QString> decrypt(const QString& stored) const;
 
 private:
