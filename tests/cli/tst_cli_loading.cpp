@@ -9,6 +9,7 @@
 #include "Profiles.h"
 #include "SettingsStore.h"
 #include "SheetReader.h"
+#include "TableDefs.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -74,7 +75,7 @@ private:
         FConfig = FEnv->path(QStringLiteral("config"));
         SettingsStore store(FConfig + QStringLiteral("/tarnwick/settings.json"));
         const PasswordProtector protector(FConfig + QStringLiteral("/tarnwick/key"));
-        TMemTable profiles(QStringLiteral("cdsDatabases"), Profiles::fields());
+        TMemTable profiles(QStringLiteral("cdsDatabases"), TableDefs::profiles());
         Profiles::attachRules(profiles, {});
         profiles.append();
         profiles.setValue(QStringLiteral("DbName"), QStringLiteral("Local"));
