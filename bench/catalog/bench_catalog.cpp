@@ -4,14 +4,18 @@
 //
 // usage: bench_catalog [--tcp] [database-file]
 // With --tcp the same rounds also run against the TCP test server (TARNWICK_TEST_FB_HOST, _PORT,
-// _PASSWORD, _DATADIR as the tests take them): the file is copied into the server's folder.
+// _PASSWORD, _DATADIR as the tests take them): the file is copied into the server's folder. Then
+// they run once more through a relay that holds every packet back 10 ms each way, as a server
+// 20 ms away would: the relay counts the real round trips, and the times show what they cost.
 // The schema (2,000 tables of 10 columns with a primary key and an index each, 500
 // generators, 200 procedures, 300 triggers) is built into the file once and reused.
 #include "CatalogController.h"
+#include "CatalogQuery.h"
 #include "FbConnection.h"
 #include "FbError.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
+#include "LatencyRelay.h"
 #include "MetadataExtractor.h"
 #include "TDm.h"
 
@@ -30,6 +34,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <functional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -154,29 +159,40 @@ struct Window
     }
 };
 
-void round(const QString& label, const QString& path, const QStringList& params, int number)
+void round(const QString& label, const QString& path, const QStringList& params, int number,
+           const LatencyRelay* relay = nullptr)
 {
+    const qint64 relayedAtStart = relay ? relay->roundTrips() : 0;
     TDm dm;
     dm.DataModuleCreate();
     Window window;
     CatalogController catalog(dm, window.view);
     CatalogHooks hooks;
     qsizetype ddlLines = 0;
-    MetadataExtractor extract(dm.IBDatabase, dm.IBTransaction);
-    hooks.showTableMetadata = [&extract, &ddlLines](const QString& table) {
+    qint64 ddlRoundTrips = 0;
+    qint64 ddlStatements = 0;
+    // As the window's metadata panel reads it.
+    hooks.showTableMetadata = [&dm, &ddlLines, &ddlRoundTrips, &ddlStatements, relay](const QString& table) {
+        const qint64 before = relay ? relay->roundTrips() : 0;
+        MetadataExtractor extract(dm.IBDatabase, ddlReadTransaction(dm));
         ddlLines = extract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
+        ddlStatements = extract.statementsSent();
+        ddlRoundTrips = relay ? relay->roundTrips() - before : 0;
     };
     catalog.setHooks(hooks);
 
     QElapsedTimer timer;
     timer.start();
     dm.IBDatabase.attach(path, params);
+    // The user's transaction is started around the reads and committed after them, as the
+    // window's start-up leaves it; clicks then read the DDL in the catalog read's transaction.
     dm.IBTransaction.start();
     catalog.readCatalog();
     dm.IBTransaction.commit();
     const qint64 connectMs = timer.elapsed();
     const qint64 connectStatements = catalog.statementsSent();
     const fb::Connection::Traffic atConnect = dm.IBDatabase.traffic();
+    const qint64 relayedAtConnect = relay ? relay->roundTrips() : 0;
 
     window.view.ListTables->setCurrentRow(kTables / 2);
     timer.restart();
@@ -184,21 +200,66 @@ void round(const QString& label, const QString& path, const QStringList& params,
     const qint64 clickMs = timer.elapsed();
 
     const fb::Connection::Traffic atClick = dm.IBDatabase.traffic();
+    const qint64 relayedAtClick = relay ? relay->roundTrips() : 0;
     // The first table is shown as part of connecting, DDL included, as in the window.
     std::printf(
         "%s round %d: connect + readCatalog with the first table shown: %lld ms, %lld statements, "
-        "%lld round trips (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
+        "%lld prepares + runs (catalog %lld, the first table's DDL %lld; %d tables listed, %d generators)\n",
         qPrintable(label), number, qlonglong(connectMs), qlonglong(atConnect.runs),
-        qlonglong(atConnect.roundTrips()), qlonglong(connectStatements), qlonglong(extract.statementsSent()),
+        qlonglong(atConnect.calls()), qlonglong(connectStatements), qlonglong(ddlStatements),
         window.view.ListTables->count(), dm.cdsGenerators.recordCount());
     std::printf("%s round %d: ListTablesClick (%s, %d columns, %lld DDL lines): %lld ms, %lld statements, "
-                "%lld round trips\n",
+                "%lld prepares + runs\n",
                 qPrintable(label), number, qPrintable(catalog.selectedCatalogName()),
                 dm.cdsStructures.recordCount(), qlonglong(ddlLines), qlonglong(clickMs),
-                qlonglong(atClick.runs - atConnect.runs),
-                qlonglong(atClick.roundTrips() - atConnect.roundTrips()));
+                qlonglong(atClick.runs - atConnect.runs), qlonglong(atClick.calls() - atConnect.calls()));
+    if (relay)
+        std::printf("%s round %d: real round trips counted by the relay: connect + readCatalog with the "
+                    "first table %lld, ListTablesClick %lld (the table's DDL %lld)\n",
+                    qPrintable(label), number, qlonglong(relayedAtConnect - relayedAtStart),
+                    qlonglong(relayedAtClick - relayedAtConnect), qlonglong(ddlRoundTrips));
     std::fflush(stdout);
     dm.disconnect();
+}
+
+// What each client call costs in real round trips, so the figures above can be read.
+void callCosts(const QString& path, const QStringList& params, const LatencyRelay& relay)
+{
+    qint64 last = relay.roundTrips();
+    QStringList costs;
+    auto step = [&](const char* name, const std::function<void()>& call) {
+        call();
+        const qint64 now = relay.roundTrips();
+        costs << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(now - last);
+        last = now;
+    };
+    fb::Connection connection;
+    step("attach", [&] { connection.attach(path, params); });
+    fb::Transaction transaction(connection);
+    step("start", [&] { transaction.start(); });
+    fb::Statement statement(connection, transaction);
+    step("prepare", [&] {
+        statement.prepare(
+            QStringLiteral("select rdb$relation_name from rdb$relations where rdb$relation_name "
+                           "starting ?"));
+    });
+    statement.setParameter(0, fb::Value::fromText(QStringLiteral("T00")));
+    step("open", [&] { statement.open(); });
+    step("first fetch", [&] { statement.fetch(); });
+    step("99 more fetches", [&] {
+        for (int i = 0; i < 99; ++i)
+            statement.fetch();
+    });
+    step("close", [&] { statement.close(); });
+    step("open again", [&] { statement.open(); });
+    step("fetch", [&] { statement.fetch(); });
+    step("commit", [&] {
+        statement.close();
+        transaction.commit();
+    });
+    step("detach", [&] { connection.detach(); });
+    std::printf("tcp, 20 ms per round trip: round trips of each call: %s\n",
+                qPrintable(costs.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -238,6 +299,13 @@ int main(int argc, char** argv)
             for (int n = 1; n <= 3; ++n)
                 round(QStringLiteral("tcp"), host + QLatin1Char('/') + port + QLatin1Char(':') + served,
                       params, n);
+            {
+                const LatencyRelay relay(host, port.toUShort(), 10);
+                callCosts(QStringLiteral("127.0.0.1/%1:").arg(relay.port()) + served, params, relay);
+                for (int n = 1; n <= 2; ++n)
+                    round(QStringLiteral("tcp, 20 ms per round trip"),
+                          QStringLiteral("127.0.0.1/%1:").arg(relay.port()) + served, params, n, &relay);
+            }
             QFile::remove(served);
         }
     } catch (const fb::Error& e) {

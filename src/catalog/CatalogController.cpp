@@ -170,6 +170,7 @@ void CatalogController::UpdateTables()
 
 void CatalogController::readCatalog()
 {
+    const CatalogReadBatch batch(FDm);
     GetDetails();
     if (!FDm.isConnected())
         return;
@@ -305,6 +306,8 @@ void CatalogController::ListTablesClick()
     if (TbKeyIsDown(Qt::Key_Control))
         OpenSelectedTable();
     const QString name = catalogNameOf(item);
+    // The structure and the DDL in one transaction: each is two round trips on a server.
+    const CatalogReadBatch batch(FDm);
     GetStructures(name, TDestination::deMemoryData);
     if (FHooks.showTableMetadata)
         FHooks.showTableMetadata(name);

@@ -61,8 +61,10 @@ void MetadataController::ActionMetadataExecute()
 void MetadataController::showTableMetadata(const QString& tableName)
 {
     QStringList lines;
-    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName),
-                    [&] { lines = FExtract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName); });
+    FDm.session.run(QStringLiteral("Extracting the DDL of %1").arg(tableName), [&] {
+        MetadataExtractor extract(FDm.IBDatabase, ddlReadTransaction(FDm));
+        lines = extract.ExtractObject(MetadataExtractor::ObjectKind::Table, tableName);
+    });
     showText(lines, QStringLiteral("Metadata (Table: %1)").arg(tableName));
 }
 

@@ -25,63 +25,76 @@ void CatalogDetails::GetDetails()
 
 void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& generators)
 {
+    enum Kind { DomainRow, ProcedureRow, GeneratorRow };
     InternalReadGuard guard(FDm);
     CatalogQuery q(FDm, FStats);
 
-    // Firebird 3 ships system domains (SEC$..., MON$SEC_DATABASE) whose names do not
-    // begin with RDB; the system flag keeps them out of the user's list.
+    // Domains, procedures, and every generator with its value, in one statement: each
+    // statement is two round trips on a remote server. K tells the rows apart.
+    // Firebird 3 ships system domains (SEC$..., MON$SEC_DATABASE) whose names do not begin
+    // with RDB; the system flag keeps them out of the user's list. Each generator's value is
+    // read by EXECUTE STATEMENT in a block of its own, so a generator this user may not read
+    // gives NULL instead of failing the whole list.
     q.prepare(
-        {QStringLiteral("select f.rdb$field_name Field_Name, t.rdb$type_name Field_Type, "
-                        "f.rdb$field_length Field_Size, f.rdb$null_flag Field_NotNull from RDB$FIELDS f"),
-         QStringLiteral("join rdb$types t on f.rdb$field_type = t.rdb$type and t.RDB$FIELD_NAME = ") +
+        {QStringLiteral(
+             "execute block returns (K smallint, NAME type of column rdb$generators.rdb$generator_name,"),
+         QStringLiteral("  FIELD_TYPE type of column rdb$types.rdb$type_name,"),
+         QStringLiteral("  FIELD_SIZE type of column rdb$fields.rdb$field_length,"),
+         QStringLiteral("  FIELD_NOTNULL type of column rdb$fields.rdb$null_flag, VAL bigint) as"),
+         QStringLiteral("begin"),
+         QStringLiteral("  K = 0;"),
+         QStringLiteral(
+             "  for select f.rdb$field_name, t.rdb$type_name, f.rdb$field_length, f.rdb$null_flag"),
+         QStringLiteral("      from RDB$FIELDS f"),
+         QStringLiteral("      join rdb$types t on f.rdb$field_type = t.rdb$type and t.RDB$FIELD_NAME = ") +
              literal(QStringLiteral("RDB$FIELD_TYPE")),
-         QStringLiteral("where not f.RDB$FIELD_name Starting ") + literal(QStringLiteral("RDB")) +
+         QStringLiteral("      where not f.RDB$FIELD_name Starting ") + literal(QStringLiteral("RDB")) +
              QStringLiteral(" and coalesce(f.rdb$system_flag, 0) = 0"),
-         QStringLiteral("Order By 1")});
+         QStringLiteral("      order by 1 into :NAME, :FIELD_TYPE, :FIELD_SIZE, :FIELD_NOTNULL do suspend;"),
+         QStringLiteral("  K = 1; FIELD_TYPE = null; FIELD_SIZE = null; FIELD_NOTNULL = null;"),
+         QStringLiteral("  for select RDB$PROCEDURE_NAME from ") +
+             CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES")) +
+             QStringLiteral(" order by RDB$PROCEDURE_NAME into :NAME do suspend;"),
+         QStringLiteral("  K = 2;"),
+         QStringLiteral("  for select rdb$generator_name from rdb$generators"),
+         QStringLiteral("      where rdb$generator_name not starting ") + literal(QStringLiteral("RDB$")) +
+             QStringLiteral(" and rdb$generator_name not starting ") + literal(QStringLiteral("SQL$")),
+         QStringLiteral("      order by rdb$generator_name into :NAME do"),
+         QStringLiteral("  begin"),
+         QStringLiteral("    VAL = null;"),
+         QStringLiteral("    begin"),
+         QStringLiteral("      execute statement 'select gen_id(\"' || replace(trim(trailing from "
+                        "NAME), '\"', '\"\"') || "
+                        "'\", 0) from rdb$database' into :VAL;"),
+         QStringLiteral("      when any do VAL = null;"),
+         QStringLiteral("    end"),
+         QStringLiteral("    suspend;"),
+         QStringLiteral("  end"),
+         QStringLiteral("end")});
     q.open();
     while (q.fetch()) {
-        const QString type = FieldTypeName(q.text(u"Field_Type"));
-        domains.append();
-        domains.setValue(QStringLiteral("DbName"), q.text(u"Field_Name").trimmed());
-        domains.setValue(QStringLiteral("DbType"), type);
-        domains.setValue(QStringLiteral("DbSize"), q.text(u"Field_Size"));
-        if (!q.isNull(u"Field_NotNull"))
-            domains.setValue(QStringLiteral("DbNotNull"), QStringLiteral("Ok"));
-        domains.post();
-    }
-
-    q.prepare({QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM ") +
-               CatalogSql::delimited(QStringLiteral("RDB$PROCEDURES")) +
-               QStringLiteral(" ORDER BY RDB$PROCEDURE_NAME")});
-    q.open();
-    while (q.fetch()) {
-        procedures.append();
-        procedures.setValue(QStringLiteral("DbName"), q.text(0));
-        procedures.post();
-    }
-
-    // Every generator with its value in one statement. Each value is read by EXECUTE STATEMENT
-    // in a block of its own, so a generator this user may not read gives NULL instead of
-    // failing the whole list.
-    q.prepare({QStringLiteral("execute block returns (NAME type of column rdb$generators.rdb$generator_name, "
-                              "VAL bigint) as"),
-               QStringLiteral("begin"), QStringLiteral("  for select rdb$generator_name from rdb$generators"),
-               QStringLiteral("      where rdb$generator_name not starting ") +
-                   literal(QStringLiteral("RDB$")) + QStringLiteral(" and rdb$generator_name not starting ") +
-                   literal(QStringLiteral("SQL$")),
-               QStringLiteral("      order by rdb$generator_name into :NAME do"), QStringLiteral("  begin"),
-               QStringLiteral("    VAL = null;"), QStringLiteral("    begin"),
-               QStringLiteral("      execute statement 'select gen_id(\"' || replace(trim(trailing from "
-                              "NAME), '\"', '\"\"') || "
-                              "'\", 0) from rdb$database' into :VAL;"),
-               QStringLiteral("      when any do VAL = null;"), QStringLiteral("    end"),
-               QStringLiteral("    suspend;"), QStringLiteral("  end"), QStringLiteral("end")});
-    q.open();
-    while (q.fetch()) {
-        generators.append();
-        generators.setValue(QStringLiteral("DbName"), q.text(0));
-        if (!q.isNull(u"VAL"))
-            generators.setValue(QStringLiteral("DbValue"), q.int64(1));
-        generators.post();
+        switch (q.int64(0)) {
+        case DomainRow:
+            domains.append();
+            domains.setValue(QStringLiteral("DbName"), q.text(u"NAME").trimmed());
+            domains.setValue(QStringLiteral("DbType"), FieldTypeName(q.text(u"FIELD_TYPE")));
+            domains.setValue(QStringLiteral("DbSize"), q.text(u"FIELD_SIZE"));
+            if (!q.isNull(u"FIELD_NOTNULL"))
+                domains.setValue(QStringLiteral("DbNotNull"), QStringLiteral("Ok"));
+            domains.post();
+            break;
+        case ProcedureRow:
+            procedures.append();
+            procedures.setValue(QStringLiteral("DbName"), q.text(u"NAME"));
+            procedures.post();
+            break;
+        case GeneratorRow:
+            generators.append();
+            generators.setValue(QStringLiteral("DbName"), q.text(u"NAME"));
+            if (!q.isNull(u"VAL"))
+                generators.setValue(QStringLiteral("DbValue"), q.int64(u"VAL"));
+            generators.post();
+            break;
+        }
     }
 }

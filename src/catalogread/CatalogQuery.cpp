@@ -7,15 +7,10 @@
 #include "FbError.h"
 #include "TDm.h"
 
-InternalReadGuard::InternalReadGuard(TDm& dm) : FDm(dm)
-{
-    if (!FDm.IBTransactionInternal.isActive())
-        FDm.IBTransactionInternal.start();
-}
+namespace {
 
-InternalReadGuard::~InternalReadGuard()
+void endQuietly(fb::Transaction& t)
 {
-    fb::Transaction& t = FDm.IBTransactionInternal;
     if (!t.isActive())
         return;
     try {
@@ -26,6 +21,44 @@ InternalReadGuard::~InternalReadGuard()
         } catch (const fb::Error&) {
             // The connection is gone; detaching ends the transaction anyway.
         }
+    }
+}
+
+} // namespace
+
+InternalReadGuard::InternalReadGuard(TDm& dm) : FDm(dm), FStarted(!dm.IBTransactionInternal.isActive())
+{
+    if (FStarted)
+        FDm.IBTransactionInternal.start();
+}
+
+InternalReadGuard::~InternalReadGuard()
+{
+    if (FStarted)
+        endQuietly(FDm.IBTransactionInternal);
+}
+
+CatalogReadBatch::CatalogReadBatch(TDm& dm) : FDm(dm)
+{
+    if (!FDm.isConnected())
+        return;
+    FDm.session.run(QStringLiteral("Reading the catalog"), [this] {
+        FStarted = !FDm.IBTransactionInternal.isActive();
+        if (FStarted)
+            FDm.IBTransactionInternal.start();
+    });
+}
+
+CatalogReadBatch::~CatalogReadBatch()
+{
+    if (!FStarted)
+        return;
+    fb::Transaction& t = FDm.IBTransactionInternal;
+    try {
+        FDm.session.run(QStringLiteral("Reading the catalog"), [&t] { endQuietly(t); });
+    } catch (...) {
+        // Refused or stopped: it still ends, after whatever runs now.
+        FDm.session.postCleanup([&t] { endQuietly(t); });
     }
 }
 
@@ -95,6 +128,13 @@ qint64 CatalogQuery::int64(QStringView column) const
 bool CatalogQuery::isNull(QStringView column) const
 {
     return FStatement.isNull(requireColumn(column));
+}
+
+fb::Transaction& ddlReadTransaction(TDm& dm)
+{
+    if (!dm.IBTransaction.isActive() && dm.IBTransactionInternal.isActive())
+        return dm.IBTransactionInternal;
+    return dm.IBTransaction;
 }
 
 void copyRecords(TMemTable& from, TMemTable& to, bool append)

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 class TDm;
+namespace fb {
+class Transaction;
+}
 class TMemTable;
 
 // How many statements the catalog browser has sent, for the benchmark and the tests.
@@ -15,8 +18,8 @@ struct CatalogStats
 };
 
 // Holds IBTransactionInternal for one catalog read: starts it when inactive and commits
-// it on every exit, so the user's own transaction is never touched and nothing is held
-// between commands.
+// what it started on every exit, so the user's own transaction is never touched and nothing
+// is held between commands. On the session's thread.
 class InternalReadGuard
 {
 public:
@@ -27,6 +30,23 @@ public:
 
 private:
     TDm& FDm;
+    bool FStarted;
+};
+
+// One IBTransactionInternal for several catalog reads made from the window's thread (those
+// of a connect): each transaction is two round trips on a remote server. Starts it through
+// the session and commits it when the batch ends, also when a read failed or was cancelled.
+class CatalogReadBatch
+{
+public:
+    explicit CatalogReadBatch(TDm& dm); // may throw what the start threw
+    ~CatalogReadBatch();                // never throws
+    CatalogReadBatch(const CatalogReadBatch&) = delete;
+    CatalogReadBatch& operator=(const CatalogReadBatch&) = delete;
+
+private:
+    TDm& FDm;
+    bool FStarted = false;
 };
 
 // One catalog statement on IBDatabase and IBTransactionInternal. Every catalog read goes
@@ -58,6 +78,11 @@ private:
     CatalogStats& FStats;
     QString FSql;
 };
+
+// Where a DDL read for the browser runs, on the session's thread: the user's transaction when
+// it is active (it sees the user's own uncommitted DDL), else the catalog read's when a batch
+// holds it (no start and commit of its own), else the user's, started for the read.
+fb::Transaction& ddlReadTransaction(TDm& dm);
 
 // Catalog lists are read on the session's thread into a table nobody shows, then copied
 // into the shown one here, on the window's thread, as one refresh of its grids. AfterScroll

@@ -28,7 +28,7 @@ struct TableStructure
 
 // Reads one table's columns, primary key, indexes and dependents. With deMemoryData the
 // columns go into cdsStructures (refilled); a name that is no table gives nothing.
-// Three statements at most, whatever the numbers of columns and indexes.
+// One statement, whatever the numbers of columns, indexes and dependents.
 class StructureReader
 {
 public:

@@ -187,6 +187,7 @@ void Connection::attach(const QString& databaseName, const QStringList& paramLin
     FDatabaseName = databaseName;
     FCodec = codec;
     *FDeclaredTypes = DeclaredTypes();
+    FOdsMajor = 0;
 }
 
 void Connection::endDependents()
@@ -252,7 +253,10 @@ int Connection::onDiskMajor() const
 {
     if (!FAttachment)
         throw Error(QStringLiteral("The connection is not attached"));
-    return odsMajor(*this);
+    // Fixed while attached; asking is a round trip on a remote server.
+    if (FOdsMajor == 0)
+        FOdsMajor = odsMajor(*this);
+    return FOdsMajor;
 }
 
 void Connection::createDatabase(const QString& createStatementSql)

@@ -60,11 +60,13 @@ public:
 
     // What was sent on this connection, whoever sent it: statements prepared, and runs
     // (execute or open). Firebird keeps no such count; benchmarks and tests read this one.
+    // These are calls, not round trips: the client defers some and batches fetches, and
+    // transactions, blobs and info requests cost their own (bench_catalog counts real ones).
     struct Traffic
     {
         qint64 prepares = 0;
         qint64 runs = 0;
-        qint64 roundTrips() const { return prepares + runs; }
+        qint64 calls() const { return prepares + runs; }
     };
     const Traffic& traffic() const { return FTraffic; }
 
@@ -100,6 +102,7 @@ private:
     Traffic FTraffic;
     std::atomic<QThread*> FOwnerThread{nullptr};
     std::unique_ptr<detail::DeclaredTypes> FDeclaredTypes;
+    mutable int FOdsMajor = 0; // read once per attach
 };
 
 } // namespace fb

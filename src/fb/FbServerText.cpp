@@ -83,7 +83,7 @@ void DeclaredTypes::apply(Connection& connection, Transaction& transaction, QLis
         if (c.sqlType != SQL_VARYING || c.relation.isEmpty() || c.name.isEmpty())
             continue;
         if (FOds < 0)
-            FOds = odsMajor(connection);
+            FOds = connection.onDiskMajor();
         if (FOds < 13) {
             FOds = 0; // 3.0 databases have none of these types
             return;

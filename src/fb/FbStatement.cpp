@@ -508,6 +508,13 @@ Value Statement::value(int index) const
     return decode(index);
 }
 
+QString Statement::decodeAs(int index, const QByteArray& bytes) const
+{
+    if (index < 0 || index >= int(FFields.size()))
+        throw Error(QStringLiteral("The statement has no column %1").arg(index));
+    return FFields[size_t(index)].codec->decode(bytes);
+}
+
 Value Statement::value(QStringView columnName) const
 {
     const int index = columnIndex(columnName);

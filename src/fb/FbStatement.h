@@ -118,6 +118,9 @@ public:
     Value value(int index) const;
     Value value(QStringView columnName) const;
     bool isNull(int index) const;
+    // Bytes decoded as the text of column index is (its character set's codec): for a text
+    // fetched as OCTETS beside the column it stands for.
+    QString decodeAs(int index, const QByteArray& bytes) const;
 
 private:
     friend class Connection;

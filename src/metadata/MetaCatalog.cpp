@@ -59,9 +59,14 @@ public:
     {
         return SqlNames::trimRight(FStatement.value(column).toString());
     }
-    // Blob sources keep their leading blanks and line breaks.
+    // Blob sources keep their leading blanks and line breaks. A short one comes inline, as
+    // the bytes of column_S (see inlineText), decoded as the blob would be.
     QString source(QStringView column) const
     {
+        const int inlined = FStatement.columnIndex(column.toString() + QLatin1String("_S"));
+        if (inlined >= 0 && !FStatement.isNull(inlined))
+            return SqlNames::trimRight(
+                FStatement.decodeAs(FStatement.columnIndex(column), FStatement.value(inlined).toBytes()));
         const fb::Value v = FStatement.value(column);
         return v.isNull() ? QString() : SqlNames::trimRight(v.toString());
     }
@@ -102,6 +107,31 @@ QString scoped(const QString& sql, const QString& condition, bool apply)
     return apply ? sql + QLatin1Char(' ') + condition : sql;
 }
 
+// Reading a blob costs two round trips on a remote server, and a table's defaults, checks and
+// comments are mostly short: those come as bytes in alias_S (OCTETS: the server leaves them
+// untouched), and the blob column alias holds only the long ones.
+constexpr int kInlineBytes = 255;
+
+QString inlineText(const QString& blob, const QString& alias)
+{
+    return QStringLiteral("case when octet_length(%1) > %3 then %1 end %2")
+        .arg(blob, alias)
+        .arg(kInlineBytes);
+}
+
+QString inlineBytes(const QString& blob, const QString& alias)
+{
+    return QStringLiteral(
+               "case when octet_length(%1) <= %3 then cast(%1 as varchar(%3) character set octets) end %2_S")
+        .arg(blob, alias)
+        .arg(kInlineBytes);
+}
+
+QString noInlineBytes(const QString& alias)
+{
+    return QStringLiteral("cast(null as varchar(%2) character set octets) %1_S").arg(alias).arg(kInlineBytes);
+}
+
 } // namespace
 
 void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction, const Scope& scope)
@@ -109,7 +139,7 @@ void MetaCatalog::read(fb::Connection& connection, fb::Transaction& transaction,
     FConnection = &connection;
     FTransaction = &transaction;
     database.onDiskMajor = connection.onDiskMajor();
-    readFacts(scope.kind == Scope::Kind::Database);
+    readFacts(scope);
     switch (scope.kind) {
     case Scope::Kind::Table:
         readRelations(scope);
@@ -169,38 +199,64 @@ const Relation* MetaCatalog::relation(const QString& name) const
     return it == FRelationIndex.end() ? nullptr : &relations.at(*it);
 }
 
-void MetaCatalog::readFacts(bool wholeDatabase)
+void MetaCatalog::readFacts(const Scope& scope)
 {
+    const bool wholeDatabase = scope.kind == Scope::Kind::Database;
+    const bool oneTable = scope.kind == Scope::Kind::Table;
     // The database row, character sets, collations and array bounds in one statement: a
     // table's DDL needs them all, and each statement is a round trip on a remote server.
     enum Kind { DatabaseRow, CharsetRow, CollationRow, DimensionRow };
-    // The file, page size and dialect head the whole database's script only; the monitoring
-    // snapshot that gives them is not taken for one table or procedure.
+    // The file, page size, dialect and comment head the whole database's script only; the
+    // monitoring snapshot that gives them is not taken for one table or procedure.
     const QString databaseRow =
         wholeDatabase
             ? QStringLiteral(
                   "select 0 K, d.rdb$character_set_name NM, m.mon$page_size I1, m.mon$sql_dialect I2, "
                   "cast(null as integer) I3, cast(null as integer) I4, m.mon$database_name S1, "
                   "d.rdb$description B1, cast(null as blob sub_type text character set unicode_fss) B2, "
-                  "%1 SEC from rdb$database d cross join mon$database m ")
+                  "%1 SEC, cast(null as varchar(255) character set unicode_fss) S2 "
+                  "from rdb$database d cross join mon$database m ")
             : QStringLiteral("select 0 K, d.rdb$character_set_name NM, cast(null as integer) I1, "
                              "cast(null as integer) I2, cast(null as integer) I3, cast(null as integer) I4, "
-                             "cast(null as varchar(255) character set unicode_fss) S1, d.rdb$description B1, "
-                             "cast(null as blob sub_type text character set unicode_fss) B2, %1 SEC "
-                             "from rdb$database d ");
+                             "cast(null as varchar(255) character set unicode_fss) S1, "
+                             "cast(null as blob sub_type text character set unicode_fss) B1, "
+                             "cast(null as blob sub_type text character set unicode_fss) B2, %1 SEC, "
+                             "cast(null as varchar(255) character set unicode_fss) S2 from rdb$database d ");
+    // One table's DDL needs only the character sets, collations and bounds of its own columns
+    // (and the database's character set): the other rows would cost more fetches.
+    const QString columnSets =
+        QStringLiteral("(select f.rdb$character_set_id from rdb$relation_fields rf join rdb$fields f on "
+                       "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = cast(? as "
+                       "varchar(255)))");
+    const QString tableCharsets =
+        QStringLiteral("where rdb$character_set_id in %1 or rdb$character_set_name = (select "
+                       "rdb$character_set_name from rdb$database) ")
+            .arg(columnSets);
+    const QString tableCollations = QStringLiteral("where rdb$character_set_id in %1 ").arg(columnSets);
+    const QString tableFields =
+        QStringLiteral("where rdb$field_name in (select rf.rdb$field_source from rdb$relation_fields rf "
+                       "where rf.rdb$relation_name = cast(? as varchar(255))) ");
     MetaQuery q(
         *this,
         databaseRow.arg(
             laterColumn(QStringLiteral("d.rdb$sql_security"), QStringLiteral("cast(null as boolean)"))) +
             QStringLiteral(
                 "union all select 1, rdb$character_set_name, rdb$character_set_id, rdb$bytes_per_character, "
-                "null, null, rdb$default_collate_name, null, null, null from rdb$character_sets "
+                "null, null, rdb$default_collate_name, null, null, null, null from rdb$character_sets %1"
                 "union all select 2, rdb$collation_name, rdb$collation_id, rdb$character_set_id, "
                 "rdb$collation_attributes, coalesce(rdb$system_flag, 0), rdb$base_collation_name, "
-                "rdb$description, rdb$specific_attributes, null from rdb$collations "
+                "rdb$description, "
+                "case when octet_length(rdb$specific_attributes) > 255 then rdb$specific_attributes end, "
+                "null, "
+                "case when octet_length(rdb$specific_attributes) <= 255 "
+                "then cast(rdb$specific_attributes as varchar(255) character set unicode_fss) end "
+                "from rdb$collations %2"
                 "union all select 3, rdb$field_name, rdb$lower_bound, rdb$upper_bound, rdb$dimension, null, "
-                "null, null, null, null from rdb$field_dimensions "
-                "order by 1, 2, 5"));
+                "null, null, null, null, null from rdb$field_dimensions %3"
+                "order by 1, 2, 5")
+                .arg(oneTable ? tableCharsets : QString(), oneTable ? tableCollations : QString(),
+                     oneTable ? tableFields : QString()),
+        oneTable ? scope.name : QString());
     while (q.next()) {
         switch (q.integer(u"K")) {
         case DatabaseRow:
@@ -230,7 +286,8 @@ void MetaCatalog::readFacts(bool wholeDatabase)
             c.charsetName = charsetName(c.charsetId); // the character sets' rows come first
             c.baseName = q.text(u"S1");
             c.attributes = q.integer(u"I3");
-            c.specificAttributes = q.source(u"B2");
+            // Short attributes come inline: a blob is two more round trips on a remote server.
+            c.specificAttributes = q.isNull(u"S2") ? q.source(u"B2") : q.text(u"S2");
             c.description = q.source(u"B1");
             c.system = q.integer(u"I4") != 0;
             collations.append(c);
@@ -279,17 +336,24 @@ void MetaCatalog::readRelations(const Scope& scope)
                 "cast(null as varchar(255) character set unicode_fss) EF, "
                 "cast(null as integer) SYS, rf.rdb$field_name NM, "
                 "rf.rdb$field_source SRC, rf.rdb$collation_id RCO, rf.rdb$null_flag NN, "
-                "rf.rdb$default_source DEF, rf.rdb$description DSC, "
-                "rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, "
-                "f.rdb$computed_source CMP, f.rdb$default_source FDEF, "
-                "coalesce(f.rdb$system_flag, 0) FSYS, ") +
+                "%1, %2, rf.rdb$generator_name GEN, g.rdb$initial_value GINIT, %3, %4, "
+                "coalesce(f.rdb$system_flag, 0) FSYS, ")
+                    .arg(inlineText(QStringLiteral("rf.rdb$default_source"), QStringLiteral("DEF")),
+                         inlineText(QStringLiteral("rf.rdb$description"), QStringLiteral("DSC")),
+                         inlineText(QStringLiteral("f.rdb$computed_source"), QStringLiteral("CMP")),
+                         inlineText(QStringLiteral("f.rdb$default_source"), QStringLiteral("FDEF"))) +
                 kTypeColumns + QLatin1String(", ") +
                 laterColumn(QStringLiteral("rf.rdb$identity_type"),
                             QStringLiteral("cast(null as smallint)")) +
                 QStringLiteral(" IDT, ") +
                 laterColumn(QStringLiteral("g.rdb$generator_increment"),
                             QStringLiteral("cast(null as integer)")) +
-                QStringLiteral(" GINC, cast(null as boolean) SEC") +
+                QStringLiteral(" GINC, cast(null as boolean) SEC, ") +
+                QStringList{inlineBytes(QStringLiteral("rf.rdb$default_source"), QStringLiteral("DEF")),
+                            inlineBytes(QStringLiteral("rf.rdb$description"), QStringLiteral("DSC")),
+                            inlineBytes(QStringLiteral("f.rdb$computed_source"), QStringLiteral("CMP")),
+                            inlineBytes(QStringLiteral("f.rdb$default_source"), QStringLiteral("FDEF"))}
+                    .join(QStringLiteral(", ")) +
                 QStringLiteral(" from rdb$relation_fields rf "
                                "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
                                "left join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name"),
@@ -297,10 +361,12 @@ void MetaCatalog::readRelations(const Scope& scope)
             scoped(QStringLiteral(
                        " union all select 0, r.rdb$relation_name, null, coalesce(r.rdb$relation_type, 0), "
                        "r.rdb$view_source, r.rdb$external_file, coalesce(r.rdb$system_flag, 0), "
-                       "null, null, null, null, null, r.rdb$description, null, null, null, null, null, "
-                       "null, null, null, null, null, null, null, null, null, null, null, null, ") +
+                       "null, null, null, null, null, %1, null, null, null, null, null, "
+                       "null, null, null, null, null, null, null, null, null, null, null, null, ")
+                           .arg(inlineText(QStringLiteral("r.rdb$description"), QStringLiteral("DSC"))) +
                        laterColumn(QStringLiteral("r.rdb$sql_security"), QStringLiteral("null")) +
-                       QStringLiteral(" from rdb$relations r"),
+                       QStringLiteral(", null, %1, null, null from rdb$relations r")
+                           .arg(inlineBytes(QStringLiteral("r.rdb$description"), QStringLiteral("DSC"))),
                    byName.arg(QStringLiteral("r")), one) +
             QStringLiteral(" order by 2, 1, 3"),
         scope.name);
@@ -365,15 +431,16 @@ void MetaCatalog::readConstraints(const Scope& scope)
                    "cast(null as varchar(63) character set unicode_fss) DR, "
                    "cast(null as varchar(63) character set unicode_fss) RREL, "
                    "cast(null as varchar(63) character set unicode_fss) RIX, "
-                   "cast(null as blob sub_type text character set unicode_fss) SRC "
+                   "cast(null as blob sub_type text character set unicode_fss) SRC, %1 "
                    "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
-                   "where coalesce(i.rdb$system_flag, 0) = 0"),
+                   "where coalesce(i.rdb$system_flag, 0) = 0")
+                   .arg(noInlineBytes(QStringLiteral("SRC"))),
                QStringLiteral("and i.rdb$relation_name = cast(? as varchar(255))"), one) +
             // One table's foreign keys also need the columns of the keys they reference, each once;
             // an OR of both in one condition would read every segment of the database.
             (one ? QStringLiteral(
                        " union all select 0, s.rdb$index_name, s.rdb$field_position, null, "
-                       "s.rdb$field_name, null, null, null, null, null, null, null from "
+                       "s.rdb$field_name, null, null, null, null, null, null, null, null from "
                        "(select distinct uq.rdb$index_name IX from rdb$relation_constraints fk "
                        "join rdb$ref_constraints refc on refc.rdb$constraint_name = fk.rdb$constraint_name "
                        "join rdb$relation_constraints uq on uq.rdb$constraint_name = refc.rdb$const_name_uq "
@@ -387,7 +454,7 @@ void MetaCatalog::readConstraints(const Scope& scope)
                     "KEY' "
                     "then 0 when 'UNIQUE' then 1 else 2 end, rc.rdb$constraint_name, rc.rdb$index_name, "
                     "rc.rdb$constraint_type, coalesce(i.rdb$index_type, 0), refc.rdb$update_rule, "
-                    "refc.rdb$delete_rule, ri.rdb$relation_name, ri.rdb$index_name, null "
+                    "refc.rdb$delete_rule, ri.rdb$relation_name, ri.rdb$index_name, null, null "
                     "from rdb$relation_constraints rc "
                     "left join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
                     "left join rdb$ref_constraints refc on refc.rdb$constraint_name = rc.rdb$constraint_name "
@@ -399,11 +466,13 @@ void MetaCatalog::readConstraints(const Scope& scope)
             // A check is kept as two triggers; the one before insert carries its text.
             scoped(QStringLiteral(
                        " union all select 2, rc.rdb$relation_name, 0, rc.rdb$constraint_name, null, "
-                       "null, null, null, null, null, null, t.rdb$trigger_source "
+                       "null, null, null, null, null, null, %1, %2 "
                        "from rdb$relation_constraints rc "
                        "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
                        "join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name "
-                       "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"),
+                       "where rc.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1")
+                       .arg(inlineText(QStringLiteral("t.rdb$trigger_source"), QStringLiteral("SRC")),
+                            inlineBytes(QStringLiteral("t.rdb$trigger_source"), QStringLiteral("SRC"))),
                    relFilter, one) +
             QStringLiteral(" order by 1, 2, 3, 4"),
         scope.name);

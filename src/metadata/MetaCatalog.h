@@ -57,7 +57,7 @@ public:
     QList<QPair<QString, QString>> changedDefaultCollations() const;
 
 private:
-    void readFacts(bool wholeDatabase);
+    void readFacts(const Scope& scope);
     void readDomains();
     void readRelations(const Scope& scope);
     void readConstraints(const Scope& scope);

@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(t.valueAt(1, value).toLongLong(), Q_INT64_C(7));
         QCOMPARE(t.valueAt(2, value).toLongLong(), Q_INT64_C(42)); // delimited, mixed case
         QCOMPARE(t.recNo(), 0);
-        // Domains, procedures, and the generators with their values: three, however many there are.
-        QCOMPARE(FStats.statementsSent - before, 3);
+        // Domains, procedures, and the generators with their values: one statement, however many.
+        QCOMPARE(FStats.statementsSent - before, 1);
         QVERIFY(!FDm->IBTransactionInternal.isActive());
     }
 

@@ -188,8 +188,8 @@ private slots:
         };
         const auto small = sentFor(QStringLiteral("BOLETOS"));
         const auto wide = sentFor(QStringLiteral("WIDE"));
-        // columns with key and null marks, indexes with their segments, dependents
-        QCOMPARE(small.first, 3);
+        // columns with key and null marks, indexes with their segments and dependents: one
+        QCOMPARE(small.first, 1);
         QCOMPARE(wide, small);
         QCOMPARE(FWin->dm.cdsStructures.recordCount(), 60);
         QCOMPARE(panel().TreeIndexes->topLevelItemCount(), 21);

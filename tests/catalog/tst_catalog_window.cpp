@@ -1,8 +1,10 @@
 // The catalog through the real main window: statements sent at start-up and per table click do
-// not grow with the schema, and a right press shows the table it moves to.
+// not grow with the schema, real round trips to a server stay few, and a right press shows
+// the table it moves to.
 #include "CatalogFixture.h"
 #include "FbConnection.h"
 #include "FbError.h"
+#include "LatencyRelay.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ScriptedPrompt.h"
@@ -134,8 +136,93 @@ private slots:
         // structure, indexes, dependencies and the DDL. Neither grows with the schema.
         QCOMPARE(startUp.at(1), startUp.at(0));
         QCOMPARE(click.at(1), click.at(0));
-        QVERIFY2(startUp.at(0) <= 10, qPrintable(QString::number(startUp.at(0))));
-        QVERIFY2(click.at(0) <= 10, qPrintable(QString::number(click.at(0))));
+        // Start-up: details, names, the first table's structure and its DDL (3); a click: the
+        // structure and the DDL.
+        QVERIFY2(startUp.at(0) <= 6, qPrintable(QString::number(startUp.at(0))));
+        QVERIFY2(click.at(0) <= 4, qPrintable(QString::number(click.at(0))));
+    }
+
+    // Each round trip is what a distant server makes the user wait for: counted by a relay
+    // between the window and the TCP server.
+    void startUpAndClickOverTcpCostFewRoundTrips()
+    {
+        FB_REQUIRE_SERVER(server);
+        const QString file = FbTestEnv::Server::uniqueFileName(QStringLiteral("catrt"));
+        try {
+            fb::Connection::createDatabase(
+                QStringLiteral(
+                    "CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' DEFAULT CHARACTER SET ISO8859_1")
+                    .arg(server.databaseName(file), server.password));
+            fb::Connection c;
+            c.attach(server.databaseName(file), server.params());
+            // Defaults, a check, a computed column and comments: stored as blobs, read inline.
+            FbTestEnv::run(
+                c, CatalogFixture::schema() +
+                       QStringList{QStringLiteral("CREATE TABLE NOTED (ID INTEGER DEFAULT 0 NOT NULL, "
+                                                  "CODE VARCHAR(10) DEFAULT 'A' CHECK (CODE <> ''), "
+                                                  "TWICE COMPUTED BY (ID * 2))"),
+                                   QStringLiteral("COMMENT ON TABLE NOTED IS 'Kept notes'"),
+                                   QStringLiteral("COMMENT ON COLUMN NOTED.ID IS 'The number'")});
+        } catch (const fb::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        const LatencyRelay relay(server.host, quint16(server.port), 0);
+        QFile::remove(SettingsStore::defaultFilePath());
+        FStore = std::make_unique<SettingsStore>();
+        QVERIFY(
+            storeProfiles(*FStore,
+                          {{{QStringLiteral("DbName"), QStringLiteral("Remote")},
+                            {QStringLiteral("DbType"), QStringLiteral("R")},
+                            {QStringLiteral("DbServer"), QStringLiteral("127.0.0.1/%1").arg(relay.port())},
+                            {QStringLiteral("DbDatabase"), server.dataDir + QLatin1Char('/') + file},
+                            {QStringLiteral("DbPassword"), server.password}}},
+                          QStringLiteral("Remote")));
+        qint64 startUp = 0;
+        qint64 click = 0;
+        qint64 notedClick = 0;
+        {
+            ScriptedPrompt prompt;
+            TAppMain w(*FStore, prompt, QString());
+            QVERIFY(w.dm().isConnected());
+            startUp = relay.roundTrips();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QListWidget* list = w.ui().ListTables;
+            QListWidgetItem* target = item(w, QStringLiteral("pedidos"));
+            QVERIFY(target && list->currentItem() != target);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
+            QCOMPARE(list->currentItem(), target);
+            click = relay.roundTrips() - startUp;
+            QVERIFY(w.ui().MemoMetadata->text().contains(QLatin1String("CREATE TABLE PEDIDOS")));
+            QListWidgetItem* noted = item(w, QStringLiteral("noted"));
+            QVERIFY(noted);
+            const qint64 beforeNoted = relay.roundTrips();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(noted).center());
+            QCOMPARE(list->currentItem(), noted);
+            notedClick = relay.roundTrips() - beforeNoted;
+            const QString ddl = w.ui().MemoMetadata->text();
+            for (const QString& part :
+                 {QStringLiteral("ID INTEGER DEFAULT 0 NOT NULL"),
+                  QStringLiteral("CODE VARCHAR(10) DEFAULT 'A'"),
+                  QStringLiteral("TWICE BIGINT COMPUTED BY (ID * 2)"), QStringLiteral("CHECK (CODE <> '')")})
+                QVERIFY2(ddl.contains(part), qPrintable(ddl));
+            QVERIFY(prompt.unexpectedCalls().isEmpty());
+        }
+        try {
+            fb::Connection c;
+            c.attach(server.databaseName(file), server.params());
+            c.dropDatabase();
+        } catch (const fb::Error&) {
+            // Left for the server folder's clean-up.
+        }
+        qInfo("real round trips: start-up %lld, table click %lld, with defaults, a check and comments %lld",
+              qlonglong(startUp), qlonglong(click), qlonglong(notedClick));
+        // Attaching (4), the user's transaction, the catalog lists and the first table with its
+        // DDL; a click: its structure and DDL. Each statement added costs two more, and so
+        // would each default, check or comment read as a blob.
+        QVERIFY2(startUp <= 25, qPrintable(QString::number(startUp)));
+        QVERIFY2(click <= 12, qPrintable(QString::number(click)));
+        QVERIFY2(notedClick <= click, qPrintable(QString::number(notedClick)));
     }
 
     void rightPressShowsTheTableItMovesTo()

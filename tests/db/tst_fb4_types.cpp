@@ -302,7 +302,7 @@ void TestFb4Types::firebird3TakesTheBinding()
                         QStringLiteral("insert into T3 values ('x', 1.5)")});
         const fb::Connection::Traffic before = c.traffic();
         QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("select S from T3")), QStringList{"x"});
-        QCOMPARE(c.traffic().roundTrips() - before.roundTrips(), qint64(2));
+        QCOMPARE(c.traffic().calls() - before.calls(), qint64(2));
         QCOMPARE(FbTestEnv::firstColumn(c, QStringLiteral("select N from T3")), QStringList{"1.5000"});
         c.dropDatabase();
     });

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 class TestMetadataRoundTrip : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,13 @@ QStringList TestMetadataRoundTrip::roundTrip(const QString& schema, bool compare
     const QString schemaFile = FEnv.path(QStringLiteral("schema-%1.sql").arg(run));
     if (!IsqlJudge::writeFile(schemaFile, schema))
         throw std::runtime_error("cannot write the schema file");
-    const IsqlJudge::Run built = IsqlJudge::runScript(schemaFile, source);
+    // The files are UTF-8; isql reads text beyond ASCII as such only when told.
+    const auto charset = [](const QString& text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })
+                   ? QStringList()
+                   : QStringList{QStringLiteral("-ch"), QStringLiteral("UTF8")};
+    };
+    const IsqlJudge::Run built = IsqlJudge::runScript(schemaFile, source, charset(schema));
     if (built.exitCode != 0)
         throw std::runtime_error(qPrintable(QStringLiteral("isql could not build the schema: ") + built.err));
 
@@ -52,7 +60,8 @@ QStringList TestMetadataRoundTrip::roundTrip(const QString& schema, bool compare
     const QString scriptFile = FEnv.path(QStringLiteral("extracted-%1.sql").arg(run));
     if (!IsqlJudge::writeFile(scriptFile, script.join(QLatin1Char('\n'))))
         throw std::runtime_error("cannot write the extracted script");
-    const IsqlJudge::Run loaded = IsqlJudge::runScript(scriptFile, target);
+    const IsqlJudge::Run loaded =
+        IsqlJudge::runScript(scriptFile, target, charset(script.join(QLatin1Char('\n'))));
     if (loaded.exitCode != 0 || !loaded.err.isEmpty())
         throw std::runtime_error(
             qPrintable(QStringLiteral("the extracted script does not load: ") + loaded.err + loaded.out));
@@ -113,6 +122,15 @@ void TestMetadataRoundTrip::reloadsAsIsqlSeesIt_data()
            "alter package pk as begin function f returns int; function g returns int; end^\nset term ;^\n"
         << "/* Package body: PK is left out: it is invalid since its header changed (as isql -x leaves it) */"
         << false;
+    // Short sources come inline, long ones as blobs: both sides of the line, in bytes.
+    const QString cedillas127 = QString(127, QChar(0xE7)); // 254 bytes in UTF-8
+    QTest::newRow("defaults, checks and comments either side of the inline limit")
+        << QStringLiteral("create table t (a varchar(300) character set utf8 default '%1a', "
+                          "b int default 1 check (b > 0), c varchar(10), d computed by ('%2'));\n"
+                          "comment on table t is '%3';\ncomment on column t.a is '%1a';\n"
+                          "comment on column t.c is '%1';\ncomment on column t.b is '%1ab';\n")
+               .arg(cedillas127, QString(300, QLatin1Char('x')), QString(255, QLatin1Char('y')))
+        << "COMMENT ON COLUMN T.B IS '" + cedillas127 + "ab';" << true;
     QTest::newRow("columns of system domains")
         << "create table t (u rdb$user, r rdb$relation_name not null, n int);\n"
         << "    R RDB$RELATION_NAME NOT NULL," << true;
