@@ -171,14 +171,11 @@ void CatalogController::UpdateTables()
 void CatalogController::readCatalog()
 {
     const CatalogReadBatch batch(FDm);
-    GetDetails();
     if (!FDm.isConnected())
         return;
     const Listed now = listedNow();
     QStringList names;
-    FDm.session.run(QStringLiteral("Reading the table names"), [&] {
-        ReadTableNames(FDm, FStats, now.internalTables, [&names](const QString& n) { names << n; });
-    });
+    FDetails.GetDetails(names, now.internalTables);
     fillCompletion(names);
     if (now.mode == TableFilterMode::Field) {
         UpdateTables();

@@ -11,25 +11,37 @@ CatalogDetails::CatalogDetails(TDm& dm, CatalogStats& stats) : FDm(dm), FStats(s
 
 void CatalogDetails::GetDetails()
 {
+    fill(nullptr, false);
+}
+
+void CatalogDetails::GetDetails(QStringList& tableNames, bool internalTables)
+{
+    fill(&tableNames, internalTables);
+}
+
+void CatalogDetails::fill(QStringList* tableNames, bool internalTables)
+{
     if (!FDm.isConnected())
         return;
     TMemTable domains(FDm.cdsDomains.name(), FDm.cdsDomains.fields());
     TMemTable procedures(FDm.cdsStoreProcedure.name(), FDm.cdsStoreProcedure.fields());
     TMemTable generators(FDm.cdsGenerators.name(), FDm.cdsGenerators.fields());
     FDm.session.run(QStringLiteral("Reading domains, procedures and generators"),
-                    [&] { read(domains, procedures, generators); });
+                    [&] { read(domains, procedures, generators, tableNames, internalTables); });
     copyRecords(domains, FDm.cdsDomains);
     copyRecords(procedures, FDm.cdsStoreProcedure);
     copyRecords(generators, FDm.cdsGenerators, true);
 }
 
-void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& generators)
+void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& generators,
+                          QStringList* tableNames, bool internalTables)
 {
-    enum Kind { DomainRow, ProcedureRow, GeneratorRow };
+    enum Kind { DomainRow, ProcedureRow, GeneratorRow, TableRow };
     InternalReadGuard guard(FDm);
     CatalogQuery q(FDm, FStats);
 
-    // Domains, procedures, and every generator with its value, in one statement: each
+    // Domains, procedures, every generator with its value and, when asked, the table names,
+    // in one statement: each
     // statement is two round trips on a remote server. K tells the rows apart.
     // Firebird 3 ships system domains (SEC$..., MON$SEC_DATABASE) whose names do not begin
     // with RDB; the system flag keeps them out of the user's list. Each generator's value is
@@ -70,6 +82,11 @@ void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& 
          QStringLiteral("    end"),
          QStringLiteral("    suspend;"),
          QStringLiteral("  end"),
+         !tableNames
+             ? QString()
+             : QStringLiteral("  K = 3; VAL = null;\n  for select rdb$relation_name from rdb$relations%1 "
+                              "order by 1 into :NAME do suspend;")
+                   .arg(internalTables ? QString() : QStringLiteral(" where rdb$relation_id > 127")),
          QStringLiteral("end")});
     q.open();
     while (q.fetch()) {
@@ -87,6 +104,9 @@ void CatalogDetails::read(TMemTable& domains, TMemTable& procedures, TMemTable& 
             procedures.append();
             procedures.setValue(QStringLiteral("DbName"), q.text(u"NAME"));
             procedures.post();
+            break;
+        case TableRow:
+            tableNames->append(q.text(u"NAME"));
             break;
         case GeneratorRow:
             generators.append();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class TDm;
 class TMemTable;
 struct CatalogStats;
@@ -15,9 +17,14 @@ public:
     // disconnect step empties that one). Does nothing while disconnected. The reading runs
     // on the session's thread.
     void GetDetails();
+    // The same, and the table names (as the catalog pads them; system ones too with
+    // internalTables) into tableNames, in the same statement: connecting wants both.
+    void GetDetails(QStringList& tableNames, bool internalTables);
 
 private:
-    void read(TMemTable& domains, TMemTable& procedures, TMemTable& generators);
+    void fill(QStringList* tableNames, bool internalTables);
+    void read(TMemTable& domains, TMemTable& procedures, TMemTable& generators, QStringList* tableNames,
+              bool internalTables);
 
     TDm& FDm;
     CatalogStats& FStats;

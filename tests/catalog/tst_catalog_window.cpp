@@ -136,9 +136,9 @@ private slots:
         // structure, indexes, dependencies and the DDL. Neither grows with the schema.
         QCOMPARE(startUp.at(1), startUp.at(0));
         QCOMPARE(click.at(1), click.at(0));
-        // Start-up: details, names, the first table's structure and its DDL (3); a click: the
+        // Start-up: details with the names, the first table's structure and its DDL (3); a click: the
         // structure and the DDL.
-        QVERIFY2(startUp.at(0) <= 6, qPrintable(QString::number(startUp.at(0))));
+        QVERIFY2(startUp.at(0) <= 5, qPrintable(QString::number(startUp.at(0))));
         QVERIFY2(click.at(0) <= 4, qPrintable(QString::number(click.at(0))));
     }
 

@@ -140,7 +140,8 @@ struct LatencyRelay::State
             auto writeDue = [](int fd, std::deque<Chunk>& queue) {
                 while (!queue.empty() && queue.front().due <= Clock::now()) {
                     Chunk& c = queue.front();
-                    const ssize_t n = ::write(fd, c.bytes.constData() + c.sent, size_t(c.bytes.size() - c.sent));
+                    const ssize_t n =
+                        ::write(fd, c.bytes.constData() + c.sent, size_t(c.bytes.size() - c.sent));
                     if (n <= 0)
                         return;
                     c.sent += n;
@@ -163,7 +164,8 @@ struct LatencyRelay::State
     }
 };
 
-LatencyRelay::LatencyRelay(const QString& host, quint16 port, int oneWayMs) : FState(std::make_unique<State>())
+LatencyRelay::LatencyRelay(const QString& host, quint16 port, int oneWayMs)
+    : FState(std::make_unique<State>())
 {
     State& s = *FState;
     s.host = host.toLatin1();
@@ -176,7 +178,8 @@ LatencyRelay::LatencyRelay(const QString& host, quint16 port, int oneWayMs) : FS
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof at;
-    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(s.listener, 8) != 0 ||
+    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::listen(s.listener, 8) != 0 ||
         ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&at), &length) != 0)
         throw std::runtime_error(std::string("relay cannot listen: ") + std::strerror(errno));
     s.port = ntohs(at.sin_port);
