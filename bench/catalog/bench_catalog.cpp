@@ -159,6 +159,32 @@ struct Window
     }
 };
 
+// A table click's DDL is read as the window's metadata panel reads it; the other links are
+// not used here.
+struct Links : StatementRunning, ProfileInUse, PendingEdits, Reconnecting, TableMetadataShowing
+{
+    Links(TDm& dm, const LatencyRelay* relay) : dm(dm), relay(relay) {}
+    void runStatements(const QString&) override {}
+    QString profileInUse() const override { return QString(); }
+    void closeCellEditors() override {}
+    bool applyUpdates() override { return true; }
+    void reconnect() override {}
+    void showTableMetadata(const QString& table) override
+    {
+        const qint64 before = relay ? relay->roundTrips() : 0;
+        MetadataExtractor extract(dm.IBDatabase, ddlReadTransaction(dm));
+        ddlLines = extract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
+        ddlStatements = extract.statementsSent();
+        ddlRoundTrips = relay ? relay->roundTrips() - before : 0;
+    }
+
+    TDm& dm;
+    const LatencyRelay* relay;
+    qsizetype ddlLines = 0;
+    qint64 ddlRoundTrips = 0;
+    qint64 ddlStatements = 0;
+};
+
 void round(const QString& label, const QString& path, const QStringList& params, int number,
            const LatencyRelay* relay = nullptr)
 {
@@ -166,20 +192,11 @@ void round(const QString& label, const QString& path, const QStringList& params,
     TDm dm;
     dm.DataModuleCreate();
     Window window;
-    CatalogController catalog(dm, window.view);
-    CatalogHooks hooks;
-    qsizetype ddlLines = 0;
-    qint64 ddlRoundTrips = 0;
-    qint64 ddlStatements = 0;
-    // As the window's metadata panel reads it.
-    hooks.showTableMetadata = [&dm, &ddlLines, &ddlRoundTrips, &ddlStatements, relay](const QString& table) {
-        const qint64 before = relay ? relay->roundTrips() : 0;
-        MetadataExtractor extract(dm.IBDatabase, ddlReadTransaction(dm));
-        ddlLines = extract.ExtractObject(MetadataExtractor::ObjectKind::Table, table).size();
-        ddlStatements = extract.statementsSent();
-        ddlRoundTrips = relay ? relay->roundTrips() - before : 0;
-    };
-    catalog.setHooks(hooks);
+    Links links(dm, relay);
+    CatalogController catalog(dm, window.view, links, links, links, links, links);
+    const qsizetype& ddlLines = links.ddlLines;
+    const qint64& ddlRoundTrips = links.ddlRoundTrips;
+    const qint64& ddlStatements = links.ddlStatements;
 
     QElapsedTimer timer;
     timer.start();

@@ -168,7 +168,8 @@ int main(int argc, char** argv)
         }
         fetchAlone = clock.elapsed() / 1000.0;
         clock.restart();
-        ScriptExecutor executor(c, t);
+        DirectScriptSteps steps(t);
+        ScriptExecutor executor(c, t, steps);
         executor.setScript(script);
         executor.ExecuteScript();
         scriptAlone = clock.elapsed() / 1000.0;

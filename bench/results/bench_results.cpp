@@ -259,7 +259,16 @@ int main(int argc, char** argv)
         TDm dm;
         dm.DataModuleCreate();
         dm.IBDatabase.attach(path, kParams);
-        TfrmSelect window(dm);
+        // Only the grid is measured: the script and export buttons are not pressed.
+        struct NoCommands : ResultCommands
+        {
+            void insertScript(TfrmSelect&) override {}
+            void updateScript(TfrmSelect&) override {}
+            void exportCsv(TfrmSelect&) override {}
+            void exportXlsx(TfrmSelect&) override {}
+            void exportOds(TfrmSelect&) override {}
+        } commands;
+        TfrmSelect window(dm, commands);
 
         int shown = 0;
         const double million = firstRows(dm, window, QStringLiteral("select * from million;"), shown);

@@ -121,7 +121,8 @@ double ours(const QTemporaryDir& dir, const QString& script, int round, QString&
     c.attach(database, kParams);
     fb::Transaction defaultTransaction(c);
     {
-        ScriptExecutor executor(c, defaultTransaction);
+        DirectScriptSteps steps(defaultTransaction);
+        ScriptExecutor executor(c, defaultTransaction, steps);
         executor.setScript(script);
         executor.ExecuteScript();
     }

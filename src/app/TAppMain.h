@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindowUi.h"
+#include "SubsystemLinks.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -83,6 +84,8 @@ private:
     Prompt& FPrompt;
     std::unique_ptr<TDm> FDm;
     std::unique_ptr<PasswordProtector> FProtector;
+    // How the subsystems reach one another; it outlives them all.
+    SubsystemLinks FLinks{*this};
     // The controllers hold the data module and lean on the ones declared before them, so they
     // go in the reverse order, before the data module and before the window's widgets.
     std::unique_ptr<ProfilesController> FProfiles;

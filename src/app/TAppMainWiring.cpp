@@ -5,7 +5,6 @@
 
 #include "CatalogController.h"
 #include "CatalogGrids.h"
-#include "DeferredErrors.h"
 #include "EditorsController.h"
 #include "ExecController.h"
 #include "FindResultsPanel.h"
@@ -43,16 +42,6 @@ void TAppMain::wireSubsystems()
     wireScripts();
     wireSession();
 
-    // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
-    ConnectionHooks hooks;
-    hooks.closeCellEditors = [this] { FExec->transactions().closeCellEditors(); };
-    hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
-    hooks.hideResults = [this] { FExec->runner().HideResults(); };
-    hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
-    hooks.clearCatalog = [this] { FCatalog->clearCatalog(); };
-    hooks.readCatalog = [this] { FCatalog->readCatalog(); };
-    FProfiles->setHooks(hooks);
-    FExec->setConnectionLost([this](const std::exception& e) { return FProfiles->connectionLost(e); });
     // Failures that reach the application's handler are looked at first too.
     if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
         app->setFailureFilter([this](const std::exception& e) { return FProfiles->connectionLost(e); });
@@ -66,11 +55,10 @@ void TAppMain::wireProfiles()
     view.LabelDBString = FUi.LabelDBString;
     view.PopupDB = FUi.PopupDB;
     view.ActionUpdate = FUi.ActionUpdate;
-    view.BtnExecute = FUi.BtnExecute;
-    view.BtnCommit = FUi.BtnCommit;
-    view.BtnRollback = FUi.BtnRollback;
     view.PageControlConsultas = FUi.PageControlConsultas;
-    FProfiles = std::make_unique<ProfilesController>(*FDm, FStore, FPrompt, *FProtector, view, this);
+    // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
+    FProfiles = std::make_unique<ProfilesController>(*FDm, FStore, FPrompt, *FProtector, view, FLinks, FLinks,
+                                                     FLinks, FLinks, this);
     Profiles::attachRules(FDm->cdsDatabases, [this] { return Profiles::defaultPassword(FStore); });
     connect(FUi.ActionDataBase, &QAction::triggered, FProfiles.get(),
             &ProfilesController::ActionDataBaseExecute);
@@ -96,15 +84,8 @@ void TAppMain::wireCatalog()
     view.ActionUpdate = FUi.ActionUpdate;
     view.mDetails = FUi.mDetails;
     view.MemoSql = FUi.MemoSql;
-    FCatalog = std::make_unique<CatalogController>(*FDm, view, this);
-    CatalogHooks hooks;
-    hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
-    hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
-    hooks.closeCellEditors = [this] { FExec->transactions().closeCellEditors(); };
-    hooks.applyUpdates = [this] { return FExec->transactions().ApplyUpdates(); };
-    hooks.reconnect = [this] { FProfiles->reconnect(); };
-    hooks.showTableMetadata = [this](const QString& table) { FMetadata->showTableMetadata(table); };
-    FCatalog->setHooks(hooks);
+    FCatalog =
+        std::make_unique<CatalogController>(*FDm, view, FLinks, *FProfiles, FLinks, FLinks, FLinks, this);
 }
 
 void TAppMain::wireMetadata()
@@ -122,13 +103,8 @@ void TAppMain::wireMetadata()
     view.DBGrid1 = FCatalog->grids().DBGrid1;
     view.Selectfrom1 = FCatalog->Selectfrom1();
     view.Limparosdadosdatabela1 = FCatalog->Limparosdadosdatabela1();
-    FMetadata = std::make_unique<MetadataController>(*FDm, FPrompt, view, this);
-    MetadataHooks hooks;
-    hooks.execSql = [this](const QString& sql) { FExec->runner().ExecSQL(sql); };
-    hooks.defaultDB = [this] { return FProfiles->defaultDB(); };
-    hooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
-    hooks.selectedTable = [this] { return FCatalog->selectedTableReference(); };
-    FMetadata->setHooks(hooks);
+    FMetadata = std::make_unique<MetadataController>(*FDm, FPrompt, view, FLinks, *FProfiles, FLinks,
+                                                     *FCatalog, this);
 }
 
 void TAppMain::wireExec()
@@ -148,20 +124,8 @@ void TAppMain::wireExec()
     view.ActionExecute = FUi.ActionExecute;
     view.ActionCommit = FUi.ActionCommit;
     view.ActionRollback = FUi.ActionRollback;
-    // While the link is lost nothing can run: the runner sees no profile in use.
-    FExec = std::make_unique<ExecController>(
-        *FDm, FPrompt, view,
-        [this] { return FProfiles->isConnectionLost() ? QString() : FProfiles->defaultDB(); }, this);
+    FExec = std::make_unique<ExecController>(*FDm, FPrompt, view, FLinks, FLinks, this);
     FExec->connectActions();
-    // Execute on the "Script" tab; the script's own COMMIT and ROLLBACK are the commands'.
-    RunnerHooks runnerHooks = FExec->runner().hooks();
-    runnerHooks.executeScript = [this] { FExec->script().ExecuteScript(); };
-    FExec->runner().setHooks(runnerHooks);
-    ScriptRunnerHooks scriptHooks;
-    scriptHooks.setButtonState = [this] { FExec->transactions().SetButtonState(); };
-    scriptHooks.prepareTransactionEnd = [this] { FExec->transactions().prepareTransactionEnd(); };
-    scriptHooks.afterTransactionEnd = [this] { FExec->transactions().afterTransactionEnd(); };
-    FExec->script().setHooks(scriptHooks);
     // The editor's own menu, with running one line of it below.
     FUi.MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FUi.MemoSql, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -178,13 +142,8 @@ void TAppMain::wireExec()
 
 void TAppMain::wireResults()
 {
-    // The export buttons of every result window; the other toolbar hooks are left as set.
+    // The export buttons of every result window.
     FExports = std::make_unique<ResultExports>(*FDm, FPrompt, this, this);
-    TfrmSelect::Hooks hooks = FExec->results().windowHooks();
-    hooks.BtnCSVClick = [this](TfrmSelect& form) { FExports->BtnCSVClick(form); };
-    hooks.BtnToExcelClick = [this](TfrmSelect& form) { FExports->BtnToExcelClick(form); };
-    hooks.BtnToOpenClick = [this](TfrmSelect& form) { FExports->BtnToOpenClick(form); };
-    FExec->results().setWindowHooks(hooks);
 }
 
 void TAppMain::wireEditors()
@@ -209,15 +168,8 @@ void TAppMain::wireEditors()
     view.ActionFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     view.ActionUpdate = FUi.ActionUpdate;
-    FEditors = std::make_unique<EditorsController>(FStore, FPrompt, view,
+    FEditors = std::make_unique<EditorsController>(FStore, FPrompt, view, FLinks,
                                                    EditorsController::defaultDataFolder(), this);
-    EditorsHooks hooks;
-    // Comes from a key filter inside Qt's event delivery: errors are reported after it.
-    hooks.ExecRow = [this](int line) {
-        runDeferringErrors(FExec.get(), [this, line] { FExec->runner().ExecRow(line); });
-    };
-    hooks.ListTablesClick = [this] { FCatalog->ListTablesClick(); };
-    FEditors->setHooks(hooks);
     // The window sees key strokes before its controls.
     qApp->installEventFilter(&FEditors->keyHandler());
 }
@@ -244,13 +196,8 @@ void TAppMain::wireScripts()
     view.TabScriptInsertUpdate = FUi.TabSheetInsertUpdate;
     view.BtnExportTo = FUi.BtnExportTo;
     view.mExport = FUi.ActionExportAll;
-    FScripts = std::make_unique<ScriptsController>(
-        *FDm, FPrompt, FExec->results(), view, [this] { FExec->transactions().SetButtonState(); }, this);
-    // The buttons of every result window, now and to come; the export buttons stay as set.
-    TfrmSelect::Hooks hooks = FExec->results().windowHooks();
-    hooks.BtnInsertClick = [this](TfrmSelect& w) { FScripts->BtnInsertClick(w); };
-    hooks.BtnUpdateClick = [this](TfrmSelect& w) { FScripts->BtnUpdateClick(w); };
-    FExec->results().setWindowHooks(hooks);
+    // Also the Insert and Update buttons of every result window.
+    FScripts = std::make_unique<ScriptsController>(*FDm, FPrompt, FExec->results(), view, FLinks, this);
 }
 
 void TAppMain::wireSession()
@@ -263,5 +210,5 @@ void TAppMain::wireSession()
                                   FUi.BtnCommit,    FUi.BtnRollback, FUi.comboFilter};
     for (QWidget* w : widgets)
         FWatch->guard(w);
-    FWatch->setAfterIdle([this] { FExec->transactions().SetButtonState(); });
+    connect(FWatch, &SessionWatch::idleAgain, this, [this] { FExec->runCommands().refreshRunCommands(); });
 }

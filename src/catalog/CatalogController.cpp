@@ -25,8 +25,11 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 
-CatalogController::CatalogController(TDm& dm, CatalogView view, QObject* parent)
-    : QObject(parent), FDm(dm), FView(view), FDetails(dm, FStats), FReader(dm, FStats)
+CatalogController::CatalogController(TDm& dm, CatalogView view, StatementRunning& statements,
+                                     ProfileInUse& profile, PendingEdits& edits, Reconnecting& connection,
+                                     TableMetadataShowing& metadata, QObject* parent)
+    : QObject(parent), FDm(dm), FView(view), FStatements(statements), FProfile(profile), FEdits(edits),
+      FConnection(connection), FMetadata(metadata), FDetails(dm, FStats), FReader(dm, FStats)
 {
     FGrids = std::make_unique<CatalogGrids>(dm, FView.TabSheetDomains, FView.TabSheetGenerators,
                                             FView.TabSheetStoredProcedures);
@@ -306,8 +309,7 @@ void CatalogController::ListTablesClick()
     // The structure and the DDL in one transaction: each is two round trips on a server.
     const CatalogReadBatch batch(FDm);
     GetStructures(name, TDestination::deMemoryData);
-    if (FHooks.showTableMetadata)
-        FHooks.showTableMetadata(name);
+    FMetadata.showTableMetadata(name);
 }
 
 void CatalogController::ListTablesDblClick()
@@ -326,9 +328,9 @@ void CatalogController::ListTablesDblClick()
 void CatalogController::OpenSelectedTable()
 {
     const QListWidgetItem* item = FView.ListTables->currentItem();
-    if (!item || !FHooks.execSql)
+    if (!item)
         return;
-    FHooks.execSql(QStringLiteral("Select * from ") + tableReference(item) + QLatin1Char(';'));
+    FStatements.runStatements(QStringLiteral("Select * from ") + tableReference(item) + QLatin1Char(';'));
 }
 
 void CatalogController::EditFilterKeyPress(QChar key)
@@ -350,15 +352,13 @@ void CatalogController::ActionInternalTablesExecute()
 
 void CatalogController::ActionUpdateExecute()
 {
-    if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty())
+    if (FProfile.profileInUse().isEmpty())
         return;
-    if (FHooks.closeCellEditors)
-        FHooks.closeCellEditors();
-    if (FDm.FCommitRollback && FHooks.applyUpdates && !FHooks.applyUpdates())
+    FEdits.closeCellEditors();
+    if (FDm.FCommitRollback && !FEdits.applyUpdates())
         return;
     FDm.commitTransaction();
-    if (FHooks.reconnect)
-        FHooks.reconnect();
+    FConnection.reconnect();
     UpdateTables();
     if (FView.mDetails && FView.mDetails->isChecked()) {
         FView.PageControlPrincipal->setCurrentWidget(FView.TabSheetTables);

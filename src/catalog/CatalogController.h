@@ -4,6 +4,7 @@
 #include "CatalogQuery.h"
 #include "StructureReader.h"
 #include "TableListQuery.h"
+#include "WindowLinks.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,31 +50,45 @@ struct CatalogView
     QsciScintilla* MemoSql = nullptr;
 };
 
-// What other subsystems do for the catalog browser; unset ones are skipped.
-struct CatalogHooks
+// Update (F5) makes the connection anew.
+class Reconnecting
 {
-    std::function<void(const QString& sql)> execSql; // the statement runner
-    std::function<QString()> defaultDB;              // profile in use; empty = none chosen
-    std::function<void()> closeCellEditors;          // result cell editors, before the flag is read
-    std::function<bool()> applyUpdates;              // pending result edits; false = cancelled
-    std::function<void()> reconnect;                 // detach, attach again, start IBTransaction; may throw
-    std::function<void(const QString& table)> showTableMetadata; // the selected table's DDL
+public:
+    virtual ~Reconnecting() = default;
+    // Detaches, attaches again and starts IBTransaction; may throw.
+    virtual void reconnect() = 0;
+};
+
+// A table click shows the table's DDL.
+class TableMetadataShowing
+{
+public:
+    virtual ~TableMetadataShowing() = default;
+    virtual void showTableMetadata(const QString& table) = 0;
+};
+
+// The table the list has selected, for commands on it that live elsewhere.
+class TableSelection
+{
+public:
+    virtual ~TableSelection() = default;
+    // As SQL names it: bare, or delimited when it must be; empty when nothing is selected.
+    virtual QString selectedTableReference() const = 0;
 };
 
 // The catalog browser: domains, generators and procedures; the filtered table list with
 // the selected table's structure; the SQL editor's completion lists.
-class CatalogController : public QObject
+class CatalogController : public QObject, public TableSelection
 {
     Q_OBJECT
 public:
     // Item data role of ListTables holding the table's name as the catalog has it.
     static constexpr int TableNameRole = Qt::UserRole + 1;
 
-    CatalogController(TDm& dm, CatalogView view, QObject* parent = nullptr);
+    CatalogController(TDm& dm, CatalogView view, StatementRunning& statements, ProfileInUse& profile,
+                      PendingEdits& edits, Reconnecting& connection, TableMetadataShowing& metadata,
+                      QObject* parent = nullptr);
     ~CatalogController() override;
-
-    void setHooks(CatalogHooks hooks) { FHooks = std::move(hooks); }
-    const CatalogHooks& hooks() const { return FHooks; }
 
     // What a connection reads, in this order; each does nothing while disconnected.
     void GetDetails();
@@ -103,7 +118,7 @@ public:
 
     // The selected table as SQL names it: the bare name, or the delimited catalog name
     // when it needs quotes. Empty when nothing is selected.
-    QString selectedTableReference() const;
+    QString selectedTableReference() const override;
     QString selectedCatalogName() const;
 
     void GetStructures(const QString& TableName, TDestination Destination);
@@ -148,7 +163,11 @@ private:
 
     TDm& FDm;
     CatalogView FView;
-    CatalogHooks FHooks;
+    StatementRunning& FStatements;
+    ProfileInUse& FProfile;
+    PendingEdits& FEdits;
+    Reconnecting& FConnection;
+    TableMetadataShowing& FMetadata;
     CatalogStats FStats;
     bool FHoldStructure = false;
     CatalogDetails FDetails;

@@ -14,8 +14,12 @@
 #include <QTabWidget>
 #include <QTableView>
 
-MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView view, QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FExtract(dm.IBDatabase, dm.IBTransaction)
+MetadataController::MetadataController(TDm& dm, Prompt& prompt, MetadataView view,
+                                       StatementRunning& statements, ProfileInUse& profile,
+                                       RunCommandsRefresh& runCommands, TableSelection& tables,
+                                       QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FStatements(statements), FProfile(profile),
+      FRunCommands(runCommands), FTables(tables), FExtract(dm.IBDatabase, dm.IBTransaction)
 {
     FPmGenerators = new QMenu(FView.DBGridGenerators);
     FPmGenerators->setObjectName(QStringLiteral("pmGenerators"));
@@ -88,7 +92,7 @@ void MetadataController::cdsStoreProcedureAfterScroll()
 void MetadataController::Alterarvalor1Click()
 {
     TMemTable& generators = FDm.cdsGenerators;
-    if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty() || generators.isEmpty())
+    if (FProfile.profileInUse().isEmpty() || generators.isEmpty())
         return;
     const QString name = generators.asString(QStringLiteral("DbName")).trimmed();
     TfrmGeneratorValue dialog(FView.window);
@@ -109,13 +113,12 @@ void MetadataController::Alterarvalor1Click()
     generators.edit();
     generators.setValue(QStringLiteral("DbValue"), *value);
     generators.post();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FRunCommands.refreshRunCommands();
 }
 
 void MetadataController::Selectfrom1Click()
 {
-    const QString table = FHooks.selectedTable ? FHooks.selectedTable() : QString();
+    const QString table = FTables.selectedTableReference();
     if (table.isEmpty())
         return;
     TMemTable& columns = FDm.cdsStructures;
@@ -135,11 +138,11 @@ void MetadataController::Selectfrom1Click()
 
 void MetadataController::Limparosdadosdatabela1Click()
 {
-    const QString table = FHooks.selectedTable ? FHooks.selectedTable() : QString();
-    if (table.isEmpty() || !FHooks.execSql)
+    const QString table = FTables.selectedTableReference();
+    if (table.isEmpty())
         return;
     // One slip in the table menu would otherwise empty a table; a later commit makes it stay.
     if (!FPrompt.askYesNoDefaultNo(QStringLiteral("Delete every row of table %1?").arg(table)))
         return;
-    FHooks.execSql(QStringLiteral("Delete from ") + table);
+    FStatements.runStatements(QStringLiteral("Delete from ") + table);
 }

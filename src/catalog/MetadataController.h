@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CatalogController.h"
 #include "MetadataExtractor.h"
+#include "WindowLinks.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class Prompt;
 class QAction;
@@ -32,15 +33,6 @@ struct MetadataView
     QAction* Limparosdadosdatabela1 = nullptr;
 };
 
-struct MetadataHooks
-{
-    std::function<void(const QString& sql)> execSql; // the statement runner
-    std::function<QString()> defaultDB;              // profile in use; empty = none chosen
-    std::function<void()> setButtonState;
-    // The selected table as SQL names it (bare, or delimited when it must be); empty = none.
-    std::function<QString()> selectedTable;
-};
-
 // Commands on one catalog object: the DDL of the database, a table or a procedure in
 // the "Metadata" tab, setting a generator's value, and the table list's column-listing
 // SELECT and row deletion.
@@ -48,11 +40,10 @@ class MetadataController : public QObject
 {
     Q_OBJECT
 public:
-    MetadataController(TDm& dm, Prompt& prompt, MetadataView view, QObject* parent = nullptr);
+    MetadataController(TDm& dm, Prompt& prompt, MetadataView view, StatementRunning& statements,
+                       ProfileInUse& profile, RunCommandsRefresh& runCommands, TableSelection& tables,
+                       QObject* parent = nullptr);
     ~MetadataController() override;
-
-    void setHooks(MetadataHooks hooks) { FHooks = std::move(hooks); }
-    const MetadataHooks& hooks() const { return FHooks; }
 
     void ActionMetadataExecute();
     // The selected table's DDL; the visible page stays as it is.
@@ -71,9 +62,12 @@ private:
     TDm& FDm;
     Prompt& FPrompt;
     MetadataView FView;
+    StatementRunning& FStatements;
+    ProfileInUse& FProfile;
+    RunCommandsRefresh& FRunCommands;
+    TableSelection& FTables;
     // Reads in the user's transaction, as the user sees the database.
     MetadataExtractor FExtract;
-    MetadataHooks FHooks;
     QMenu* FPmGenerators = nullptr;
     QAction* FAlterarvalor1 = nullptr;
 };

@@ -71,6 +71,20 @@ ConnectTarget withScriptCharset(const ConnectTarget& target, const QString& text
     return result;
 }
 
+// The script's COMMIT ends the transaction itself; progress and notes go to the terminal,
+// and Ctrl+C stops the script between statements.
+class CliScriptSteps : public DirectScriptSteps
+{
+public:
+    using DirectScriptSteps::DirectScriptSteps;
+    bool progress(int number, int count) override
+    {
+        CliOutput::progress(QStringLiteral("Statement %1 of %2").arg(number).arg(count));
+        return !CliInterrupt::requested();
+    }
+    void note(const QString& text) override { CliOutput::note(text); }
+};
+
 } // namespace
 
 int runScript(const CliArguments& arguments, const ConnectTarget& target)
@@ -79,19 +93,13 @@ int runScript(const CliArguments& arguments, const ConnectTarget& target)
     fb::Connection connection;
     attachTo(connection, withScriptCharset(target, text, arguments.charset));
     fb::Transaction work(connection);
-    ScriptExecutor executor(connection, work);
+    CliScriptSteps steps(work);
+    ScriptExecutor executor(connection, work, steps);
     // isql's default; statements are prepared apart (as isql does), so tables the script
     // creates are seen although they commit after this snapshot began.
     executor.DefaultOptions.isolation = fb::TransactionOptions::Isolation::Snapshot;
     executor.DefaultOptions.wait = true;
     executor.setScript(text);
-    ScriptHooks hooks;
-    hooks.note = [](const QString& text) { CliOutput::note(text); };
-    hooks.progress = [](int number, int count) {
-        CliOutput::progress(QStringLiteral("Statement %1 of %2").arg(number).arg(count));
-        return !CliInterrupt::requested();
-    };
-    executor.setHooks(hooks);
     try {
         executor.ExecuteScript();
     } catch (const ScriptError& e) {

@@ -1,5 +1,7 @@
 #include "EditorKeys.h"
 
+#include "WordFinder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,8 +36,8 @@ bool isDigit(int key)
 
 } // namespace
 
-EditorKeys::EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* parent)
-    : QObject(parent), FView(view), FHooks(std::move(hooks))
+EditorKeys::EditorKeys(EditorKeysView view, WordFinder& finder, EditorKeyTargets& targets, QObject* parent)
+    : QObject(parent), FView(view), FFinder(finder), FTargets(targets)
 {
 }
 
@@ -67,8 +69,7 @@ EditorKeys::Outcome EditorKeys::windowKey(int key, Qt::KeyboardModifiers shift)
     const bool ctrl = only(shift, Qt::ControlModifier);
     const bool ctrlShift = only(shift, Qt::ControlModifier | Qt::ShiftModifier);
     if (ctrlShift && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-        if (FHooks.LocalizaPalavraCursor)
-            FHooks.LocalizaPalavraCursor(key == Qt::Key_Up);
+        FFinder.LocalizaPalavraCursor(key == Qt::Key_Up);
     } else if (ctrl && key == Qt::Key_E) {
         runEnabled(FView.ActionExecute);
     } else if (key == Qt::Key_F12) {
@@ -80,8 +81,7 @@ EditorKeys::Outcome EditorKeys::windowKey(int key, Qt::KeyboardModifiers shift)
     } else if (key == Qt::Key_F9) {
         runEnabled(FView.ActionExecute);
     } else if (ctrl && isDigit(key)) {
-        if (FHooks.ExecRow)
-            FHooks.ExecRow(key - Qt::Key_0);
+        FTargets.runLine(key - Qt::Key_0);
         // Also the SQL editor menu's shortcuts; and an editor would type the digit.
         return Outcome::Consumed;
     } else {
@@ -106,8 +106,7 @@ void EditorKeys::moveInTables(int step)
     if (target < 0)
         return;
     list->setCurrentRow(target);
-    if (FHooks.ListTablesClick)
-        FHooks.ListTablesClick();
+    FTargets.showSelectedTable();
 }
 
 bool EditorKeys::inWindow(QObject* object) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QAction;
 class QListWidget;
@@ -19,12 +18,17 @@ struct EditorKeysView
     QAction* ActionUpdate = nullptr;
 };
 
-// Work of other subsystems the shortcuts start; unset ones are skipped.
-struct EditorKeysHooks
+class WordFinder;
+
+// Work of other subsystems the window's keys start.
+class EditorKeyTargets
 {
-    std::function<void(bool cima)> LocalizaPalavraCursor;
-    std::function<void(int line)> ExecRow; // 0: the caret line of MemoSql
-    std::function<void()> ListTablesClick;
+public:
+    virtual ~EditorKeyTargets() = default;
+    // 0: the caret line of MemoSql; 1..9: that line (Ctrl+0 .. Ctrl+9).
+    virtual void runLine(int line) = 0;
+    // F7 and F8 moved the table list's selection: the table is shown.
+    virtual void showSelectedTable() = 0;
 };
 
 // The window's key preview: sees every key pressed in the main window before the focused
@@ -40,10 +44,7 @@ public:
         Consumed, // a menu shortcut, or a line to run: the key ends here
     };
 
-    EditorKeys(EditorKeysView view, EditorKeysHooks hooks, QObject* parent = nullptr);
-
-    void setHooks(EditorKeysHooks hooks) { FHooks = std::move(hooks); }
-    const EditorKeysHooks& hooks() const { return FHooks; }
+    EditorKeys(EditorKeysView view, WordFinder& finder, EditorKeyTargets& targets, QObject* parent = nullptr);
 
     // The menu shortcuts first, then the window's own keys in their fixed order.
     Outcome FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -58,6 +59,7 @@ private:
     void moveInTables(int step);
 
     EditorKeysView FView;
-    EditorKeysHooks FHooks;
+    WordFinder& FFinder;
+    EditorKeyTargets& FTargets;
     int FSwallowKey = 0; // the key press that follows a consumed shortcut
 };

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 EditorsController::EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view,
-                                     const QString& dataFolder, QObject* parent)
+                                     EditorKeyTargets& keyTargets, const QString& dataFolder, QObject* parent)
     : QObject(parent), FStore(store), FView(view)
 {
     EditorSetup::apply(*FView.MemoSql, EditorSetup::Strings::Maroon);
@@ -45,8 +45,7 @@ EditorsController::EditorsController(SettingsStore& store, Prompt& prompt, Edito
     FFinder = std::make_unique<WordFinder>(*FView.MemoSql);
     FKeys = new EditorKeys({FView.window, FView.ListTables, FView.ActionExecute, FView.ActionDetails,
                             FView.ActionFind, FView.ActionFindNext, FView.ActionUpdate},
-                           {}, this);
-    setHooks({});
+                           *FFinder, keyTargets, this);
 
     FAutosave = new QTimer(this);
     FAutosave->setSingleShot(true);
@@ -62,13 +61,6 @@ QString EditorsController::defaultDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/tarnwick");
-}
-
-void EditorsController::setHooks(EditorsHooks hooks)
-{
-    FHooks = std::move(hooks);
-    FKeys->setHooks({[this](bool cima) { FFinder->LocalizaPalavraCursor(cima); }, FHooks.ExecRow,
-                     FHooks.ListTablesClick});
 }
 
 void EditorsController::LoadScript()

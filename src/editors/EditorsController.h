@@ -46,13 +46,6 @@ struct EditorsView
     QAction* ActionUpdate = nullptr;
 };
 
-// Work of other subsystems the window shortcuts start; unset ones are skipped.
-struct EditorsHooks
-{
-    std::function<void(int line)> ExecRow;
-    std::function<void()> ListTablesClick;
-};
-
 // The editor workspace: the named SQL and script editors on their bars with the bar commands,
 // the stored script text, the editors' shared settings and caret display, the window shortcuts
 // and the jump to the word at the caret.
@@ -61,15 +54,13 @@ class EditorsController : public QObject
     Q_OBJECT
 public:
     // dataFolder: where the editors' text files lie.
-    EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view,
+    EditorsController(SettingsStore& store, Prompt& prompt, EditorsView view, EditorKeyTargets& keyTargets,
                       const QString& dataFolder = defaultDataFolder(), QObject* parent = nullptr);
     ~EditorsController() override;
 
     // <XDG data>/tarnwick
     static QString defaultDataFolder();
 
-    void setHooks(EditorsHooks hooks);
-    const EditorsHooks& hooks() const { return FHooks; }
     // Install on the application object: qApp->installEventFilter(&keyHandler()).
     EditorKeys& keyHandler() { return *FKeys; }
 
@@ -116,7 +107,6 @@ private:
     QElapsedTimer FUnsavedSince;
     QStringList FAutosaveFailures;
     EditorsView FView;
-    EditorsHooks FHooks;
     EditorBar* FBarSql = nullptr;
     EditorBar* FBarScript = nullptr;
     EditorBarCommands* FCommandsSql = nullptr;

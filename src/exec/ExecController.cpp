@@ -1,49 +1,29 @@
 #include "ExecController.h"
 
 #include "DeferredErrors.h"
-#include "ResultWindows.h"
-#include "ScriptRunner.h"
-#include "StatementRunner.h"
-#include "TransactionController.h"
 
 #include <QAction>
 
-ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
-                               QObject* parent)
-    : QObject(parent), FView(view), FResults(new ResultWindows(dm, prompt, view.PageControlConsultas, this)),
-      FRunner(new StatementRunner(dm, *FResults, view, this)),
-      FTransactions(new TransactionController(dm, prompt, *FResults, *FRunner, view, defaultDB, this)),
-      FScript(new ScriptRunner(dm, prompt, view, defaultDB, this))
+ExecController::ExecController(TDm& dm, Prompt& prompt, ExecView view, ConnectionState& connection,
+                               ResultCommands& resultCommands, QObject* parent)
+    : QObject(parent), FView(view), FRunCommands(dm, view, connection),
+      FResults(dm, prompt, view.PageControlConsultas, resultCommands),
+      // The script runner is made below; the runner only turns to it when Execute runs.
+      FRunner(dm, FResults, view, connection, FRunCommands, FScript),
+      FTransactions(dm, prompt, FResults, FRunner, view, connection, FRunCommands),
+      FScript(dm, prompt, view, connection, FRunCommands, FTransactions)
 {
-    RunnerHooks hooks;
-    hooks.defaultDB = defaultDB;
-    hooks.setButtonState = [this] { FTransactions->SetButtonState(); };
-    FRunner->setHooks(hooks);
 }
 
-ExecController::~ExecController()
-{
-    // Result windows hold statements of the connection; they go first.
-    delete FScript;
-    delete FTransactions;
-    delete FRunner;
-    delete FResults;
-}
-
-void ExecController::setConnectionLost(std::function<bool(const std::exception&)> lost)
-{
-    RunnerHooks hooks = FRunner->hooks();
-    hooks.connectionLost = std::move(lost);
-    FRunner->setHooks(hooks);
-}
+ExecController::~ExecController() = default;
 
 void ExecController::connectActions()
 {
     // An error of a command is shown by the application's handler once the action returns.
     connect(FView.ActionExecute, &QAction::triggered, this,
-            [this] { runDeferringErrors(this, [this] { FRunner->ActionExecuteExecute(); }); });
+            [this] { runDeferringErrors(this, [this] { FRunner.ActionExecuteExecute(); }); });
     connect(FView.ActionCommit, &QAction::triggered, this,
-            [this] { runDeferringErrors(this, [this] { FTransactions->ActionCommitExecute(); }); });
+            [this] { runDeferringErrors(this, [this] { FTransactions.ActionCommitExecute(); }); });
     connect(FView.ActionRollback, &QAction::triggered, this,
-            [this] { runDeferringErrors(this, [this] { FTransactions->ActionRollbackExecute(); }); });
+            [this] { runDeferringErrors(this, [this] { FTransactions.ActionRollbackExecute(); }); });
 }

@@ -1,44 +1,46 @@
 #pragma once
 
 #include "ExecView.h"
+#include "ResultWindows.h"
+#include "RunCommandState.h"
+#include "ScriptRunner.h"
+#include "StatementRunner.h"
+#include "TransactionController.h"
 
 #include <QObject>
 #include <QString>
-#include <exception>
-#include <functional>
 
 class Prompt;
-class ResultWindows;
-class ScriptRunner;
-class StatementRunner;
+class ResultCommands;
 class TDm;
-class TransactionController;
 
-// Running SQL as one piece for the main window: the result windows, the statement runner,
-// transaction control and the script runner, made together and wired to the window's commands.
+// Running SQL as one piece for the main window: the state of the run commands, the result
+// windows, the statement runner, transaction control and the script runner, made together
+// and wired to the window's commands.
 class ExecController : public QObject
 {
     Q_OBJECT
 public:
-    // defaultDB: the profile in use (empty when none), read whenever needed.
-    ExecController(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
-                   QObject* parent = nullptr);
+    ExecController(TDm& dm, Prompt& prompt, ExecView view, ConnectionState& connection,
+                   ResultCommands& resultCommands, QObject* parent = nullptr);
     ~ExecController() override;
 
-    ResultWindows& results() { return *FResults; }
-    StatementRunner& runner() { return *FRunner; }
-    TransactionController& transactions() { return *FTransactions; }
-    ScriptRunner& script() { return *FScript; }
+    RunCommandState& runCommands() { return FRunCommands; }
+    ResultWindows& results() { return FResults; }
+    StatementRunner& runner() { return FRunner; }
+    TransactionController& transactions() { return FTransactions; }
+    ScriptRunner& script() { return FScript; }
 
     // ActionExecute, ActionCommit and ActionRollback run their commands.
     void connectActions();
-    // Asked about every failure of a run; true stops the run (the link is gone).
-    void setConnectionLost(std::function<bool(const std::exception&)> lost);
 
 private:
     ExecView FView;
-    ResultWindows* FResults;
-    StatementRunner* FRunner;
-    TransactionController* FTransactions;
-    ScriptRunner* FScript;
+    // Destroyed bottom-up: the result windows hold statements of the connection and go
+    // after everything that uses them.
+    RunCommandState FRunCommands;
+    ResultWindows FResults;
+    StatementRunner FRunner;
+    TransactionController FTransactions;
+    ScriptRunner FScript;
 };

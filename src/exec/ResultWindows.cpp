@@ -17,8 +17,9 @@ const char* const kTag = "tag";
 
 } // namespace
 
-ResultWindows::ResultWindows(TDm& dm, Prompt& prompt, QTabWidget* PageControlConsultas, QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FPageControl(PageControlConsultas)
+ResultWindows::ResultWindows(TDm& dm, Prompt& prompt, QTabWidget* PageControlConsultas,
+                             ResultCommands& commands, QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FPageControl(PageControlConsultas), FCommands(commands)
 {
 }
 
@@ -40,8 +41,7 @@ void ResultWindows::OpenResultWindow(int Index, const QString& SQL)
         sheet->setProperty(kTag, number);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* window = new TfrmSelect(FDm, this);
-        window->setHooks(FHooks);
+        auto* window = new TfrmSelect(FDm, FCommands, this);
         window->setPrompt(&FPrompt);
         layout->addWidget(window->PageControlSelect);
         const int at = FPageControl->addTab(sheet, QStringLiteral("Query%1").arg(number));
@@ -157,11 +157,4 @@ ResultQuery* ResultWindows::QueryFirst() const
 {
     TfrmSelect* w = window(1);
     return w ? w->Query() : nullptr;
-}
-
-void ResultWindows::setWindowHooks(TfrmSelect::Hooks hooks)
-{
-    FHooks = std::move(hooks);
-    for (TfrmSelect* w : FFormSelect)
-        w->setHooks(FHooks);
 }

@@ -20,7 +20,9 @@ class ResultWindows : public QObject
 {
     Q_OBJECT
 public:
-    ResultWindows(TDm& dm, Prompt& prompt, QTabWidget* PageControlConsultas, QObject* parent = nullptr);
+    // commands: the script and export buttons of every window.
+    ResultWindows(TDm& dm, Prompt& prompt, QTabWidget* PageControlConsultas, ResultCommands& commands,
+                  QObject* parent = nullptr);
     ~ResultWindows() override;
 
     // Makes window Index exist; with SQL, shows its tab captioned "Query<Index> (<table>)"
@@ -52,10 +54,6 @@ public:
     TMemTable* cdsQueryAtual() const;
     ResultQuery* QueryFirst() const;
 
-    // Handlers for the generator and export buttons of every window, now and to come.
-    void setWindowHooks(TfrmSelect::Hooks hooks);
-    const TfrmSelect::Hooks& windowHooks() const { return FHooks; }
-
 private:
     TDm& FDm;
     Prompt& FPrompt;
@@ -63,5 +61,5 @@ private:
     std::vector<QWidget*> FTabSheet;
     std::vector<TfrmSelect*> FFormSelect;
     int FCount = 0;
-    TfrmSelect::Hooks FHooks;
+    ResultCommands& FCommands;
 };

@@ -2,83 +2,76 @@
 
 #include "FbSession.h"
 #include "Prompt.h"
+#include "RunCommandState.h"
 #include "TDm.h"
+#include "TransactionController.h"
 
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
 
-namespace {
-
-// The executor keeps its hooks between runs; this run's progress leaves with it.
-class ProgressHookGuard
+void ScriptRunner::RunSteps::startRun()
 {
-public:
-    ProgressHookGuard(ScriptExecutor& executor, ScriptHooks hooks) : FExecutor(executor)
-    {
-        FExecutor.setHooks(std::move(hooks));
-    }
-    ~ProgressHookGuard() { FExecutor.setHooks({}); }
-    ProgressHookGuard(const ProgressHookGuard&) = delete;
-    ProgressHookGuard& operator=(const ProgressHookGuard&) = delete;
+    ended = false;
+    reached = 0;
+    total = 0;
+    notes.clear();
+}
 
-private:
-    ScriptExecutor& FExecutor;
-};
+void ScriptRunner::RunSteps::commit()
+{
+    if (FDm.IBTransaction.isActive())
+        FDm.IBTransaction.commit();
+    ended = true;
+}
 
-} // namespace
+void ScriptRunner::RunSteps::rollback()
+{
+    if (FDm.IBTransaction.isActive())
+        FDm.IBTransaction.rollback();
+    ended = true;
+}
 
-ScriptRunner::ScriptRunner(TDm& dm, Prompt& prompt, ExecView view, std::function<QString()> defaultDB,
+bool ScriptRunner::RunSteps::progress(int number, int count)
+{
+    reached = number;
+    total = count;
+    FDm.session.setWork(QStringLiteral("Script: statement %1 of %2").arg(number).arg(count));
+    FDm.session.setRows(0);
+    return !FDm.session.cancelRequested();
+}
+
+void ScriptRunner::RunSteps::note(const QString& text)
+{
+    notes << text;
+}
+
+ScriptRunner::ScriptRunner(TDm& dm, Prompt& prompt, ExecView view, ConnectionState& connection,
+                           RunCommandsRefresh& runCommands, TransactionController& transactions,
                            QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FExecutor(dm.IBDatabase, dm.IBTransaction),
-      FDefaultDB(std::move(defaultDB))
+    : QObject(parent), FDm(dm), FPrompt(prompt), FView(view), FConnection(connection),
+      FRunCommands(runCommands), FTransactions(transactions), FSteps(dm),
+      FExecutor(dm.IBDatabase, dm.IBTransaction, FSteps)
 {
 }
 
 void ScriptRunner::ExecuteScript()
 {
-    if (!FDefaultDB || FDefaultDB().isEmpty())
+    if (FConnection.runnableProfile().isEmpty())
         return;
     QsciScintilla* memo = FView.MemoScript;
     const QString text = memo->hasSelectedText() ? memo->selectedText() : memo->text();
-    if (FHooks.prepareTransactionEnd)
-        FHooks.prepareTransactionEnd();
+    FTransactions.prepareTransactionEnd();
 
-    // The hooks run on the session's thread: they touch the connection only.
-    bool ended = false;
+    FSteps.startRun();
     fb::Session& session = FDm.session;
-    ScriptHooks hooks;
-    hooks.commit = [this, &ended] {
-        if (FDm.IBTransaction.isActive())
-            FDm.IBTransaction.commit();
-        ended = true;
-    };
-    hooks.rollback = [this, &ended] {
-        if (FDm.IBTransaction.isActive())
-            FDm.IBTransaction.rollback();
-        ended = true;
-    };
-    int reached = 0;
-    int total = 0;
-    hooks.progress = [&session, &reached, &total](int number, int count) {
-        reached = number;
-        total = count;
-        session.setWork(QStringLiteral("Script: statement %1 of %2").arg(number).arg(count));
-        session.setRows(0);
-        return !session.cancelRequested();
-    };
-    // Skipped isql commands (SHOW …) are told, not silently dropped.
-    QStringList notes;
-    hooks.note = [&notes](const QString& note) { notes << note; };
     // What the script did to the transaction shows whether it ended well or not.
-    auto afterRun = [this, &ended] {
-        if (ended && FHooks.afterTransactionEnd)
-            FHooks.afterTransactionEnd();
-        if (FHooks.setButtonState)
-            FHooks.setButtonState();
+    auto afterRun = [this] {
+        if (FSteps.ended)
+            FTransactions.afterTransactionEnd();
+        FRunCommands.refreshRunCommands();
     };
     try {
-        session.run(QStringLiteral("Running the script"), [this, &hooks, &text, &session] {
-            ProgressHookGuard guard(FExecutor, hooks);
+        session.run(QStringLiteral("Running the script"), [this, &text, &session] {
             FExecutor.setScript(text);
             try {
                 FExecutor.ExecuteScript();
@@ -96,13 +89,13 @@ void ScriptRunner::ExecuteScript()
             QStringLiteral("Script cancelled by the user at statement %1 of %2. What ran before it "
                            "stays: data definitions are committed, the rest waits in the "
                            "transaction for Commit or Rollback.")
-                .arg(reached)
-                .arg(total));
+                .arg(FSteps.reached)
+                .arg(FSteps.total));
         return;
     }
     afterRun();
     QString done = QStringLiteral("Script executado com sucesso.");
-    if (!notes.isEmpty())
-        done += QStringLiteral("\n\n") + notes.join(QLatin1Char('\n'));
+    if (!FSteps.notes.isEmpty())
+        done += QStringLiteral("\n\n") + FSteps.notes.join(QLatin1Char('\n'));
     FPrompt.information(done);
 }

@@ -8,6 +8,8 @@
 #include "FbTransaction.h"
 #include "QueryText.h"
 #include "ResultWindows.h"
+#include "RunCommandState.h"
+#include "ScriptRunner.h"
 #include "SqlStatements.h"
 #include "TDm.h"
 
@@ -55,8 +57,10 @@ QPlainTextEdit* logPane(QWidget* page, const char* name)
 
 } // namespace
 
-StatementRunner::StatementRunner(TDm& dm, ResultWindows& results, ExecView view, QObject* parent)
-    : QObject(parent), FDm(dm), FResults(results), FView(view)
+StatementRunner::StatementRunner(TDm& dm, ResultWindows& results, ExecView view, ConnectionState& connection,
+                                 RunCommandsRefresh& runCommands, ScriptRunner& script, QObject* parent)
+    : QObject(parent), FDm(dm), FResults(results), FView(view), FConnection(connection),
+      FRunCommands(runCommands), FScript(script)
 {
     setupPanes();
     setupMenu();
@@ -105,7 +109,7 @@ void StatementRunner::setupMenu()
 
 void StatementRunner::ActionExecuteExecute()
 {
-    if (!FHooks.defaultDB || FHooks.defaultDB().isEmpty())
+    if (FConnection.runnableProfile().isEmpty())
         return;
     BusyCursor busy;
     const int page = FView.PageControlScript->currentIndex();
@@ -116,8 +120,8 @@ void StatementRunner::ActionExecuteExecute()
         const long from = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
         const long to = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
         ExecSQL(to > from ? memo->selectedText() : memo->text());
-    } else if (page == 1 && FHooks.executeScript) {
-        FHooks.executeScript();
+    } else if (page == 1) {
+        FScript.ExecuteScript();
     }
 }
 
@@ -183,8 +187,7 @@ void StatementRunner::ExecSQL(const QString& SQLText)
     captionTab(FView.TabSheetCommands, FCommandCount, QStringLiteral("Commands"));
     captionTab(FView.TabSheetError, FErrorCount, QStringLiteral("Error"));
     showParameters();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FRunCommands.refreshRunCommands();
 }
 
 void StatementRunner::captionTab(QWidget* tab, int count, const QString& word)
@@ -272,7 +275,7 @@ void StatementRunner::RunStatement(const QString& S)
 
 bool StatementRunner::linkLost(const std::exception& e)
 {
-    if (FHooks.connectionLost && FHooks.connectionLost(e))
+    if (FConnection.connectionLost(e))
         FLinkLost = true;
     return FLinkLost;
 }

@@ -5,29 +5,20 @@
 #include <QObject>
 #include <QString>
 #include <exception>
-#include <functional>
 #include <memory>
 
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class ConnectionState;
 class ResultWindows;
+class RunCommandsRefresh;
+class ScriptRunner;
 class TDm;
 
 namespace fb {
 class Statement;
 }
-
-// What the runner needs from elsewhere; unset ones are skipped.
-struct RunnerHooks
-{
-    std::function<QString()> defaultDB;   // the profile in use, empty when none
-    std::function<void()> setButtonState; // after every run
-    std::function<void()> executeScript;  // the Execute command on the "Script" tab
-    // Told of every failure; true when it meant the link to the server is gone: the run
-    // stops there (the user has been told).
-    std::function<bool(const std::exception&)> connectionLost;
-};
 
 // Runs the SQL editor's text: cuts it into statements, defines and substitutes the SET
 // parameters, opens queries in the numbered result windows, executes everything else in
@@ -37,11 +28,10 @@ class StatementRunner : public QObject
 {
     Q_OBJECT
 public:
-    StatementRunner(TDm& dm, ResultWindows& results, ExecView view, QObject* parent = nullptr);
+    // script: the Execute command on the "Script" tab; runCommands: told after every run.
+    StatementRunner(TDm& dm, ResultWindows& results, ExecView view, ConnectionState& connection,
+                    RunCommandsRefresh& runCommands, ScriptRunner& script, QObject* parent = nullptr);
     ~StatementRunner() override;
-
-    void setHooks(RunnerHooks hooks) { FHooks = std::move(hooks); }
-    const RunnerHooks& hooks() const { return FHooks; }
 
     // Runs every statement of the text; failures are logged, not raised. Ignored (unless the
     // text names a ".XML" data file) while the Execute button is disabled. Starting the
@@ -78,7 +68,7 @@ private:
     void RunStatement(const QString& S);
     void logCommand(const QString& statement, const QString& plan, qint64 elapsed);
     void logError(const QString& statement, const QString& message);
-    // Asks the connectionLost hook; a loss stops the rest of the run.
+    // Asks the connection's owner; a loss stops the rest of the run.
     bool linkLost(const std::exception& e);
     void showTab(QWidget* tab);
     void captionTab(QWidget* tab, int count, const QString& word);
@@ -88,7 +78,9 @@ private:
     TDm& FDm;
     ResultWindows& FResults;
     ExecView FView;
-    RunnerHooks FHooks;
+    ConnectionState& FConnection;
+    RunCommandsRefresh& FRunCommands;
+    ScriptRunner& FScript;
     std::unique_ptr<fb::Statement> FQueryScript;
     // State of one run.
     int FResultNumber = 1;

@@ -5,6 +5,7 @@
 #include "FbTransaction.h"
 #include "Prompt.h"
 #include "ResultWindows.h"
+#include "RunCommandState.h"
 #include "SqlStatements.h"
 #include "StatementRunner.h"
 #include "TDm.h"
@@ -15,33 +16,16 @@
 
 TransactionController::TransactionController(TDm& dm, Prompt& prompt, ResultWindows& results,
                                              StatementRunner& runner, ExecView view,
-                                             std::function<QString()> defaultDB, QObject* parent)
+                                             ConnectionState& connection, RunCommandsRefresh& runCommands,
+                                             QObject* parent)
     : QObject(parent), FDm(dm), FPrompt(prompt), FResults(results), FRunner(runner), FView(view),
-      FDefaultDB(std::move(defaultDB))
+      FConnection(connection), FRunCommands(runCommands)
 {
-}
-
-void TransactionController::SetButtonState()
-{
-    // The buttons follow their actions whenever an action changes, so the actions go first.
-    for (QAction* a : {FView.ActionCommit, FView.ActionRollback, FView.ActionExecute})
-        if (a)
-            a->setEnabled(true);
-    // While the database works nothing else may be sent; the session's watch gives them back.
-    const bool idle = !FDm.session.isBusy();
-    const bool active = FDm.IBTransaction.isActive();
-    FView.BtnCommit->setEnabled(idle && active);
-    FView.BtnRollback->setEnabled(idle && active);
-    FView.BtnExecute->setEnabled(idle && !FDefaultDB().isEmpty());
-    if (!idle)
-        for (QAction* a : {FView.ActionCommit, FView.ActionRollback, FView.ActionExecute})
-            if (a)
-                a->setEnabled(false);
 }
 
 void TransactionController::endTransaction(bool commit)
 {
-    if (FDefaultDB().isEmpty())
+    if (FConnection.runnableProfile().isEmpty())
         return;
     FResults.closeCellEditors();
     for (int i = 1; i <= FResults.FFormSelectCount(); ++i) {
@@ -55,7 +39,7 @@ void TransactionController::endTransaction(bool commit)
     // stay in their grids to be corrected or cancelled.
     if (const QString unwritten = FResults.unwrittenRows(); commit && !unwritten.isEmpty()) {
         FDm.FCommitRollback = true;
-        SetButtonState();
+        FRunCommands.refreshRunCommands();
         throw std::runtime_error(QStringLiteral("Nothing was committed. These rows were not written to the "
                                                 "database; correct them, or cancel them (Cancel), and "
                                                 "Commit again:\n%1")
@@ -78,7 +62,7 @@ void TransactionController::afterTransactionEnd()
     FDm.cdsParamBy.emptyTable();
     FView.PanelParamBy->hide();
     FDm.FCommitRollback = false;
-    SetButtonState();
+    FRunCommands.refreshRunCommands();
     FRunner.HideResults();
 }
 

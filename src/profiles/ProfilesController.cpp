@@ -40,8 +40,10 @@ bool locateBlank(TMemTable& t)
 
 ProfilesController::ProfilesController(TDm& dm, SettingsStore& store, Prompt& prompt,
                                        const PasswordProtector& protector, ConnectionView view,
-                                       QObject* parent)
-    : QObject(parent), FDm(dm), FStore(store), FPrompt(prompt), FProtector(protector), FView(view)
+                                       PendingEdits& edits, ResultsHiding& results, CatalogReading& catalog,
+                                       RunCommandsRefresh& runCommands, QObject* parent)
+    : QObject(parent), FDm(dm), FStore(store), FPrompt(prompt), FProtector(protector), FView(view),
+      FEdits(edits), FResults(results), FCatalog(catalog), FRunCommands(runCommands)
 {
 }
 
@@ -207,9 +209,8 @@ void ProfilesController::ConnectDB(const QString& db)
         FView.ActionUpdate->setEnabled(true);
         try {
             FDm.startTransaction();
-            if (FHooks.readCatalog)
-                FHooks.readCatalog();
-            FView.BtnExecute->setEnabled(true);
+            FCatalog.readCatalog();
+            FRunCommands.refreshRunCommands();
         } catch (const std::exception& e) {
             // The window ends disconnected and says why; the profile is not remembered, so the
             // next start does not repeat the failure.
@@ -226,17 +227,15 @@ void ProfilesController::ConnectDB(const QString& db)
     }
     showProfile(field(t, "DbName"), field(t, "DataBaseName"));
     FDm.commitTransaction();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FRunCommands.refreshRunCommands();
 }
 
 bool ProfilesController::DisconnectDB()
 {
-    if (FHooks.closeCellEditors)
-        FHooks.closeCellEditors();
-    if (FDm.FCommitRollback && FHooks.applyUpdates) {
+    FEdits.closeCellEditors();
+    if (FDm.FCommitRollback) {
         try {
-            if (!FHooks.applyUpdates())
+            if (!FEdits.applyUpdates())
                 return false;
         } catch (const fb::Error& e) {
             // Over a dead link the pending changes are gone with the server's transaction.
@@ -247,24 +246,20 @@ bool ProfilesController::DisconnectDB()
     }
     FDefaultDB.clear();
     forgetLastConnection();
-    if (FHooks.hideResults)
-        FHooks.hideResults();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FResults.hideResults();
     FView.ActionUpdate->setEnabled(false);
-    if (FHooks.clearCatalog)
-        FHooks.clearCatalog();
+    FCatalog.clearCatalog();
     if (FView.PageControlConsultas)
         FView.PageControlConsultas->setCurrentIndex(0);
-    FView.BtnCommit->setEnabled(false);
-    FView.BtnRollback->setEnabled(false);
     try {
         closeQuietly();
     } catch (...) {
         showDisconnected();
+        FRunCommands.refreshRunCommands();
         throw;
     }
     showDisconnected();
+    FRunCommands.refreshRunCommands();
     return true;
 }
 
@@ -273,8 +268,7 @@ void ProfilesController::reconnect()
     if (FLastDatabase.isEmpty())
         return;
     // The result windows' cursors die with the connection, as on a disconnect.
-    if (FHooks.hideResults)
-        FHooks.hideResults();
+    FResults.hideResults();
     closeQuietly();
     FDm.connect(FLastDatabase, FLastParams);
     FDm.startTransaction();
@@ -283,8 +277,7 @@ void ProfilesController::reconnect()
     FLost = false;
     showProfile(FLastName, FLastDatabase);
     FView.ActionUpdate->setEnabled(true);
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FRunCommands.refreshRunCommands();
 }
 
 bool ProfilesController::connectionLost(const std::exception& failure)
@@ -302,13 +295,8 @@ bool ProfilesController::connectionLost(const std::exception& failure)
     } catch (const std::exception&) {
         // Whatever the dead attachment says, it is gone.
     }
-    if (FHooks.hideResults)
-        FHooks.hideResults();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
-    FView.BtnExecute->setEnabled(false);
-    FView.BtnCommit->setEnabled(false);
-    FView.BtnRollback->setEnabled(false);
+    FResults.hideResults();
+    FRunCommands.refreshRunCommands();
     FView.ActionUpdate->setEnabled(true);
     showLost();
     FPrompt.error(QStringLiteral("The connection to the database was lost. Press F5 (Update) to reconnect "
@@ -321,12 +309,9 @@ void ProfilesController::failedCatalogRead(const QString& profile, const std::ex
 {
     FDefaultDB.clear();
     FView.ActionUpdate->setEnabled(false);
-    FView.BtnExecute->setEnabled(false);
-    if (FHooks.clearCatalog)
-        FHooks.clearCatalog();
+    FCatalog.clearCatalog();
     showDisconnected();
-    if (FHooks.setButtonState)
-        FHooks.setButtonState();
+    FRunCommands.refreshRunCommands();
     const auto* error = dynamic_cast<const fb::Error*>(&failure);
     FPrompt.error(QStringLiteral("The database of profile \"%1\" could not be read; the window stays "
                                  "disconnected.")

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "WindowLinks.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <exception>
-#include <functional>
 
 class PasswordProtector;
 class Prompt;
@@ -24,37 +25,38 @@ struct ConnectionView
     QLabel* LabelDBString = nullptr;
     QMenu* PopupDB = nullptr;
     QAction* ActionUpdate = nullptr;
-    // Only the buttons follow the connection; their menu entries stay enabled.
-    QWidget* BtnExecute = nullptr;
-    QWidget* BtnCommit = nullptr;
-    QWidget* BtnRollback = nullptr;
     QTabWidget* PageControlConsultas = nullptr;
 };
 
-// What other subsystems do when a connection opens or closes; unset ones are skipped.
-struct ConnectionHooks
+// The catalog browser as a connection opens and closes.
+class CatalogReading
 {
-    std::function<void()> closeCellEditors; // result cell editors, before the flag is read; may throw
-    std::function<bool()> applyUpdates;     // pending result edits; false = the user cancelled
-    std::function<void()> hideResults;
-    std::function<void()> setButtonState;
-    std::function<void()> clearCatalog; // list, count label, catalog tables
-    std::function<void()> readCatalog;  // details, completion, table list; may throw
+public:
+    virtual ~CatalogReading() = default;
+    virtual void clearCatalog() = 0; // list, count label, catalog tables
+    virtual void readCatalog() = 0;  // details, completion, table list; may throw
+};
+
+// The result area, whose cursors end with the connection.
+class ResultsHiding
+{
+public:
+    virtual ~ResultsHiding() = default;
+    virtual void hideResults() = 0;
 };
 
 // Connection profiles and the connection itself: loading and saving the profiles, the
 // drop-down of profiles, the database manager, connecting and disconnecting.
-class ProfilesController : public QObject
+class ProfilesController : public QObject, public ProfileInUse
 {
     Q_OBJECT
 public:
     ProfilesController(TDm& dm, SettingsStore& store, Prompt& prompt, const PasswordProtector& protector,
-                       ConnectionView view, QObject* parent = nullptr);
-
-    void setHooks(ConnectionHooks hooks) { FHooks = std::move(hooks); }
-    const ConnectionHooks& hooks() const { return FHooks; }
+                       ConnectionView view, PendingEdits& edits, ResultsHiding& results,
+                       CatalogReading& catalog, RunCommandsRefresh& runCommands, QObject* parent = nullptr);
 
     const QString& defaultDB() const { return FDefaultDB; }
+    QString profileInUse() const override { return FDefaultDB; }
     void setDefaultDB(const QString& name) { FDefaultDB = name; }
 
     void LoadDatabases();
@@ -98,7 +100,10 @@ private:
     Prompt& FPrompt;
     const PasswordProtector& FProtector;
     ConnectionView FView;
-    ConnectionHooks FHooks;
+    PendingEdits& FEdits;
+    ResultsHiding& FResults;
+    CatalogReading& FCatalog;
+    RunCommandsRefresh& FRunCommands;
     QString FDefaultDB;
     // The last successful attach, for F5; cleared when the window no longer shows it.
     QString FLastDatabase;

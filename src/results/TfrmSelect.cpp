@@ -80,10 +80,10 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
 
 } // namespace
 
-TfrmSelect::TfrmSelect(TDm& dm, QObject* parent)
+TfrmSelect::TfrmSelect(TDm& dm, ResultCommands& commands, QObject* parent)
     : QObject(parent), FDm(dm), FQuery(new ResultQuery(dm.session, dm.IBTransaction, this)),
       FQueryModel(new ResultQueryModel(FQuery, this)),
-      FCopy(new EditableCopy(dm.session, dm.IBTransaction, this))
+      FCopy(new EditableCopy(dm.session, dm.IBTransaction, this)), FCommands(commands)
 {
     setupUi();
     FCopy->AfterPost = [this] { cdsQueryAfterPost(); };
@@ -276,31 +276,18 @@ QWidget* TfrmSelect::setupToolbar(QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(BtnAllowModify);
 
-    auto hook = [this](QToolButton* button, std::function<void(TfrmSelect&)> Hooks::*member) {
-        connect(button, &QToolButton::clicked, this, [this, member] {
-            if (const auto& handler = FHooks.*member)
-                runDeferringErrors(this, [this, &handler] { handler(*this); });
-        });
+    auto command = [this](QToolButton* button, void (ResultCommands::*member)(TfrmSelect&)) {
+        connect(button, &QToolButton::clicked, this,
+                [this, member] { runDeferringErrors(this, [this, member] { (FCommands.*member)(*this); }); });
     };
-    hook(BtnInsert, &Hooks::BtnInsertClick);
-    hook(BtnUpdate, &Hooks::BtnUpdateClick);
-    hook(BtnCSV, &Hooks::BtnCSVClick);
-    hook(BtnToExcel, &Hooks::BtnToExcelClick);
-    hook(BtnToOpen, &Hooks::BtnToOpenClick);
-    setHooks({});
+    command(BtnInsert, &ResultCommands::insertScript);
+    command(BtnUpdate, &ResultCommands::updateScript);
+    command(BtnCSV, &ResultCommands::exportCsv);
+    command(BtnToExcel, &ResultCommands::exportXlsx);
+    command(BtnToOpen, &ResultCommands::exportOds);
     connect(BtnAllowModify, &QToolButton::clicked, this,
             [this] { runDeferringErrors(this, [this] { BtnAllowModifyClick(); }); });
     return bar;
-}
-
-void TfrmSelect::setHooks(Hooks hooks)
-{
-    FHooks = std::move(hooks);
-    BtnInsert->setEnabled(bool(FHooks.BtnInsertClick));
-    BtnUpdate->setEnabled(bool(FHooks.BtnUpdateClick));
-    BtnCSV->setEnabled(bool(FHooks.BtnCSVClick));
-    BtnToExcel->setEnabled(bool(FHooks.BtnToExcelClick));
-    BtnToOpen->setEnabled(bool(FHooks.BtnToOpenClick));
 }
 
 TMemTable* TfrmSelect::cdsQuery() const

@@ -23,6 +23,20 @@ class ResultQueryModel;
 class TDm;
 class TMemTable;
 
+class TfrmSelect;
+
+// The result window's toolbar commands that belong to the script generators and exports.
+class ResultCommands
+{
+public:
+    virtual ~ResultCommands() = default;
+    virtual void insertScript(TfrmSelect& window) = 0; // BtnInsert
+    virtual void updateScript(TfrmSelect& window) = 0; // BtnUpdate
+    virtual void exportCsv(TfrmSelect& window) = 0;    // BtnCSV
+    virtual void exportXlsx(TfrmSelect& window) = 0;   // BtnToExcel
+    virtual void exportOds(TfrmSelect& window) = 0;    // BtnToOpen
+};
+
 // A result window: the rows of one query (or of a data file) under the SQL editor. It is
 // never a window of its own: its page control PageControlSelect is put into a tab of the
 // main window. Read-only at first, rows fetched as the grid needs them; "Allow modify"
@@ -32,21 +46,8 @@ class TfrmSelect : public QObject
 {
     Q_OBJECT
 public:
-    // The toolbar commands that belong to the script generators and exports; a button
-    // without its handler stays disabled.
-    struct Hooks
-    {
-        std::function<void(TfrmSelect&)> BtnInsertClick;
-        std::function<void(TfrmSelect&)> BtnUpdateClick;
-        std::function<void(TfrmSelect&)> BtnCSVClick;
-        std::function<void(TfrmSelect&)> BtnToExcelClick;
-        std::function<void(TfrmSelect&)> BtnToOpenClick;
-    };
-
-    explicit TfrmSelect(TDm& dm, QObject* parent = nullptr);
+    TfrmSelect(TDm& dm, ResultCommands& commands, QObject* parent = nullptr);
     ~TfrmSelect() override;
-
-    void setHooks(Hooks hooks);
 
     // Runs Sql as a query here and shows it; a data file's name (".XML") shows the file's
     // rows, read-only. Throws when it cannot be opened, leaving time, plan and statement as
@@ -139,7 +140,7 @@ private:
     MemTableModel* FCopyModel = nullptr;
     QPointer<MemTableViewSync> FCopySync;
     QPointer<QTabWidget> FPage;
-    Hooks FHooks;
+    ResultCommands& FCommands;
     CellEditorDelegate* FDelegate = nullptr;
     QWidget* FGridViewport = nullptr; // not asked of the grid: it outlives the grid's own end
     Prompt* FPrompt = nullptr;

@@ -4,8 +4,21 @@
 #include "FbStatement.h"
 #include "ScriptParser.h"
 
-ScriptExecutor::ScriptExecutor(fb::Connection& connection, fb::Transaction& defaultTransaction)
-    : FConnection(connection), FDefault(defaultTransaction), FDdl(connection)
+void DirectScriptSteps::commit()
+{
+    if (FDefault.isActive())
+        FDefault.commit();
+}
+
+void DirectScriptSteps::rollback()
+{
+    if (FDefault.isActive())
+        FDefault.rollback();
+}
+
+ScriptExecutor::ScriptExecutor(fb::Connection& connection, fb::Transaction& defaultTransaction,
+                               ScriptSteps& steps)
+    : FConnection(connection), FDefault(defaultTransaction), FDdl(connection), FSteps(steps)
 {
 }
 
@@ -28,7 +41,7 @@ void ScriptExecutor::ExecuteScript()
     const int count = int(statements.size());
     for (int i = 0; i < count; ++i) {
         const ScriptStatement& statement = statements.at(i);
-        if (FHooks.progress && !FHooks.progress(i + 1, count))
+        if (!FSteps.progress(i + 1, count))
             throw ScriptError(QStringLiteral("The script was stopped before statement %1 of %2, at line %3.\n"
                                              "The statements before it were run.")
                                   .arg(i + 1)
@@ -71,10 +84,7 @@ void ScriptExecutor::run(const ScriptStatement& statement)
         runQuery(statement);
         break;
     case Kind::Commit:
-        if (FHooks.commit)
-            FHooks.commit();
-        else if (FDefault.isActive())
-            FDefault.commit();
+        FSteps.commit();
         break;
     case Kind::Rollback:
         rollbackDefault();
@@ -102,18 +112,14 @@ void ScriptExecutor::run(const ScriptStatement& statement)
         break;
     }
     case Kind::Note:
-        if (FHooks.note)
-            FHooks.note(statement.text);
+        FSteps.note(statement.text);
         break;
     }
 }
 
 void ScriptExecutor::rollbackDefault()
 {
-    if (FHooks.rollback)
-        FHooks.rollback();
-    else if (FDefault.isActive())
-        FDefault.rollback();
+    FSteps.rollback();
 }
 
 // In a read committed default transaction in one call. A snapshot does not see the tables
@@ -195,13 +201,11 @@ void ScriptExecutor::setTransaction(const ScriptStatement& statement)
 {
     if (FDefault.isActive()) {
         rollbackDefault();
-        if (FHooks.note)
-            FHooks.note(
-                QStringLiteral("Line %1: SET TRANSACTION rolled back the work not yet committed, as isql "
-                               "does.")
-                    .arg(statement.line));
+        FSteps.note(QStringLiteral("Line %1: SET TRANSACTION rolled back the work not yet committed, as isql "
+                                   "does.")
+                        .arg(statement.line));
     }
-    if (FDefault.isActive()) // a rollback hook that kept it
+    if (FDefault.isActive()) // steps whose rollback kept it
         FDefault.rollback();
     FDefault.start(statement.text);
     if (FKeepParams)

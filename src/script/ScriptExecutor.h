@@ -5,24 +5,40 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace fb {
 class Connection;
 class Statement;
 } // namespace fb
 
-// What the executor asks of its owner; unset ones fall back to ending the default
-// transaction directly and to running without progress.
-struct ScriptHooks
+// What the executor asks of whoever runs the script: every owner says what a COMMIT does,
+// how progress shows and where notes go, so none of it is left out by accident.
+class ScriptSteps
 {
-    std::function<void()> commit;   // a COMMIT of the script
-    std::function<void()> rollback; // a ROLLBACK of the script
+public:
+    virtual ~ScriptSteps() = default;
+    virtual void commit() = 0;   // a COMMIT of the script
+    virtual void rollback() = 0; // a ROLLBACK of the script
     // Before statement `number` (1-based) of `count`; false stops the script there.
-    std::function<bool(int number, int count)> progress;
+    virtual bool progress(int number, int count) = 0;
     // Something the user should know that did not stop the script (a skipped SHOW, work
     // rolled back by SET TRANSACTION).
-    std::function<void(const QString& text)> note;
+    virtual void note(const QString& text) = 0;
+};
+
+// For a script nobody watches: COMMIT and ROLLBACK end the default transaction directly,
+// every statement runs, notes are dropped. Owners that show progress or notes override those.
+class DirectScriptSteps : public ScriptSteps
+{
+public:
+    explicit DirectScriptSteps(fb::Transaction& defaultTransaction) : FDefault(defaultTransaction) {}
+    void commit() override;
+    void rollback() override;
+    bool progress(int, int) override { return true; }
+    void note(const QString&) override {}
+
+private:
+    fb::Transaction& FDefault;
 };
 
 // Runs scripts written for Firebird's isql on one connection. Data definitions commit at once,
@@ -36,12 +52,11 @@ struct ScriptHooks
 class ScriptExecutor
 {
 public:
-    ScriptExecutor(fb::Connection& connection, fb::Transaction& defaultTransaction);
+    ScriptExecutor(fb::Connection& connection, fb::Transaction& defaultTransaction, ScriptSteps& steps);
     ~ScriptExecutor();
     ScriptExecutor(const ScriptExecutor&) = delete;
     ScriptExecutor& operator=(const ScriptExecutor&) = delete;
 
-    void setHooks(ScriptHooks hooks) { FHooks = std::move(hooks); }
     // The text stays until the next one is set.
     void setScript(const QString& text) { FScript = text; }
     const QString& script() const { return FScript; }
@@ -69,7 +84,7 @@ private:
     fb::Connection& FConnection;
     fb::Transaction& FDefault;
     fb::Transaction FDdl;
-    ScriptHooks FHooks;
+    ScriptSteps& FSteps;
     QString FScript;
     // SET KEEP_TRAN_PARAMS ON: every new default transaction repeats the last SET TRANSACTION.
     bool FKeepParams = false;

@@ -70,9 +70,8 @@ std::unique_ptr<ScriptRows> scriptRowsOf(TfrmSelect& window)
 } // namespace
 
 ScriptsController::ScriptsController(TDm& dm, Prompt& prompt, ResultWindows& results, ScriptsView view,
-                                     std::function<void()> setButtonState, QObject* parent)
-    : QObject(parent), FDm(dm), FPrompt(prompt), FResults(results), FView(view),
-      FSetButtonState(std::move(setButtonState))
+                                     RunCommandsRefresh& runCommands, QObject* parent)
+    : QObject(parent), FDm(dm), FPrompt(prompt), FResults(results), FView(view), FRunCommands(runCommands)
 {
     pmExporta = new QMenu(FView.window);
     pmExporta->setObjectName(QStringLiteral("pmExporta"));
@@ -187,8 +186,7 @@ void ScriptsController::ExportaDadosSql(bool automatico)
                 continue;
             if (!FDm.IBTransaction.isActive()) {
                 FDm.startTransaction();
-                if (FSetButtonState)
-                    FSetButtonState();
+                FRunCommands.refreshRunCommands();
             }
             ResultQuery& query = *first.Query();
             query.close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowLinks.h"
+
 #include "ScriptsView.h"
 
 #include <QObject>
@@ -20,9 +22,9 @@ class ScriptsController : public QObject
 {
     Q_OBJECT
 public:
-    // setButtonState: run after the default transaction was started for an export.
+    // runCommands: told after the default transaction was started for an export.
     ScriptsController(TDm& dm, Prompt& prompt, ResultWindows& results, ScriptsView view,
-                      std::function<void()> setButtonState, QObject* parent = nullptr);
+                      RunCommandsRefresh& runCommands, QObject* parent = nullptr);
     ~ScriptsController() override;
 
     // Handlers of a result window's buttons.
@@ -53,5 +55,5 @@ private:
     Prompt& FPrompt;
     ResultWindows& FResults;
     ScriptsView FView;
-    std::function<void()> FSetButtonState;
+    RunCommandsRefresh& FRunCommands;
 };

@@ -115,8 +115,7 @@ void SessionWatch::busyChanged(bool busy)
         else if (auto* w = qobject_cast<QWidget*>(o.data()))
             w->setEnabled(true);
     }
-    if (FAfterIdle)
-        FAfterIdle();
+    emit idleAgain();
 }
 
 void SessionWatch::refresh()

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -31,15 +30,17 @@ public:
     // Disabled while the session works; given back as they were when it is idle again.
     void guard(QAction* action);
     void guard(QWidget* widget);
-    // Runs once the session is idle and the guarded commands are back (to set the states
-    // that depend on more than the session).
-    void setAfterIdle(std::function<void()> afterIdle) { FAfterIdle = std::move(afterIdle); }
 
     // "Running the query  0:03.2  1,234 rows".
     static QString describe(const QString& work, qint64 elapsedMs, qint64 rows);
 
     QLabel* LabelWork = nullptr;
     QToolButton* BtnCancelWork = nullptr;
+
+signals:
+    // The session is idle and the guarded commands are back: states that depend on more
+    // than the session are set again.
+    void idleAgain();
 
 protected:
     // Esc anywhere in the window while work runs, also in an editor that keeps Esc for itself.
@@ -55,5 +56,4 @@ private:
     std::vector<QPointer<QAction>> FActions;
     std::vector<QPointer<QWidget>> FWidgets;
     std::vector<QPointer<QObject>> FDisabled; // what this watch disabled
-    std::function<void()> FAfterIdle;
 };

@@ -65,18 +65,21 @@ CatalogWindow::CatalogWindow()
     window->addActions({v.InternalTables1, v.ActionUpdate, v.mDetails});
     v.comboFilter->setCurrentIndex(0);
 
-    controller = std::make_unique<CatalogController>(dm, view);
-    CatalogHooks hooks;
-    hooks.execSql = [this](const QString& sql) { executed.append(sql); };
-    hooks.defaultDB = [this] { return defaultDB; };
-    hooks.reconnect = [this] {
-        ++reconnects;
-        dm.disconnect();
-        dm.IBDatabase.attach(FPath, FbTestEnv::params());
-        dm.IBTransaction.start();
-    };
-    hooks.showTableMetadata = [this](const QString& table) { metadataAsked.append(table); };
-    controller->setHooks(hooks);
+    controller = std::make_unique<CatalogController>(dm, view, *this, *this, *this, *this, *this);
+}
+
+bool CatalogWindow::applyUpdates()
+{
+    ++updatesAsked;
+    return updatesApplied;
+}
+
+void CatalogWindow::reconnect()
+{
+    ++reconnects;
+    dm.disconnect();
+    dm.IBDatabase.attach(FPath, FbTestEnv::params());
+    dm.IBTransaction.start();
 }
 
 CatalogWindow::~CatalogWindow()

@@ -9,8 +9,12 @@
 class QWidget;
 
 // The main window's catalog pieces, built bare, with a controller over a data module and
-// hooks that record what they were asked.
-class CatalogWindow
+// links to the other subsystems that record what they were asked.
+class CatalogWindow : public StatementRunning,
+                      public ProfileInUse,
+                      public PendingEdits,
+                      public Reconnecting,
+                      public TableMetadataShowing
 {
 public:
     CatalogWindow();
@@ -24,6 +28,13 @@ public:
     QStringList itemTexts() const;
     QString currentItemText() const;
 
+    void runStatements(const QString& sql) override { executed.append(sql); }
+    QString profileInUse() const override { return defaultDB; }
+    void closeCellEditors() override {}
+    bool applyUpdates() override;
+    void reconnect() override;
+    void showTableMetadata(const QString& table) override { metadataAsked.append(table); }
+
     TDm dm;
     QWidget* window = nullptr;
     CatalogView view;
@@ -32,6 +43,9 @@ public:
     QStringList metadataAsked; // tables whose DDL was asked for
     QString defaultDB = QStringLiteral("catalog");
     int reconnects = 0;
+    // What "Apply updates ?" answers (true: Yes or No, false: Cancel) and how often it was asked.
+    bool updatesApplied = true;
+    int updatesAsked = 0;
 
 private:
     QString FPath;

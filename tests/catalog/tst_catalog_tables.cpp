@@ -365,18 +365,12 @@ private slots:
 
     void updateCommandStopsWhenUpdatesAreCancelled()
     {
-        CatalogHooks hooks;
-        int asked = 0;
-        hooks.defaultDB = [] { return QStringLiteral("catalog"); };
-        hooks.applyUpdates = [&asked] {
-            ++asked;
-            return false;
-        };
-        hooks.reconnect = [] { QFAIL("reconnected after Cancel"); };
-        controller().setHooks(hooks);
+        FWin->defaultDB = QStringLiteral("catalog");
+        FWin->updatesApplied = false;
         FWin->dm.FCommitRollback = true;
         controller().ActionUpdateExecute();
-        QCOMPARE(asked, 1);
+        QCOMPARE(FWin->updatesAsked, 1);
+        QCOMPARE(FWin->reconnects, 0);
         QVERIFY(FWin->itemTexts().isEmpty());
     }
 };

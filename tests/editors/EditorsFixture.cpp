@@ -146,7 +146,7 @@ EditorsWindow::EditorsWindow()
     view.ActionFind = ActionFind;
     view.ActionFindNext = ActionFindNext;
     view.ActionUpdate = ActionUpdate;
-    editors = std::make_unique<EditorsController>(store, prompt, view);
+    editors = std::make_unique<EditorsController>(store, prompt, view, keyTargets);
 }
 
 EditorsWindow::~EditorsWindow()

@@ -41,6 +41,16 @@ private:
 
 // One run of the window: the widgets the main window gives the editor workspace, the settings
 // store at its default place, and the controller over them.
+// What the window's keys asked of the other subsystems.
+struct RecordedKeyTargets : EditorKeyTargets
+{
+    void runLine(int line) override { execRow << line; }
+    void showSelectedTable() override { ++listClicks; }
+
+    QList<int> execRow;
+    int listClicks = 0;
+};
+
 class EditorsWindow
 {
 public:
@@ -84,6 +94,7 @@ public:
     QAction* ActionFind = nullptr;
     QAction* ActionFindNext = nullptr;
     QAction* ActionUpdate = nullptr;
+    RecordedKeyTargets keyTargets;
     std::unique_ptr<EditorsController> editors;
 };
 

@@ -32,20 +32,6 @@ protected:
     }
 };
 
-struct Calls
-{
-    QList<int> execRow;
-    int listClicks = 0;
-};
-
-void wire(EditorsWindow& w, Calls& calls)
-{
-    EditorsHooks hooks;
-    hooks.ExecRow = [&calls](int line) { calls.execRow << line; };
-    hooks.ListTablesClick = [&calls] { ++calls.listClicks; };
-    w.editors->setHooks(hooks);
-}
-
 } // namespace
 
 class TestEditorKeys : public QObject
@@ -164,8 +150,7 @@ private slots:
 
         TempHome home;
         EditorsWindow w;
-        Calls calls;
-        wire(w, calls);
+        const RecordedKeyTargets& calls = w.keyTargets;
         w.start();
         QVERIFY(w.showWithKeys());
         QWidget* focus = w.ListTables;
@@ -212,8 +197,7 @@ private slots:
 
         TempHome home;
         EditorsWindow w;
-        Calls calls;
-        wire(w, calls);
+        const RecordedKeyTargets& calls = w.keyTargets;
         w.start();
         for (int i = 0; i < count; ++i)
             w.ListTables->addItem(QStringLiteral("TABLE_%1").arg(i));
@@ -269,8 +253,7 @@ private slots:
     {
         TempHome home;
         EditorsWindow w;
-        Calls calls;
-        wire(w, calls);
+        const RecordedKeyTargets& calls = w.keyTargets;
         w.start();
         QVERIFY(w.showWithKeys());
         QSignalSpy executed(w.ActionExecute, &QAction::triggered);

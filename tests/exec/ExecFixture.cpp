@@ -67,11 +67,11 @@ void ExecFixture::setUpOn(const QString& databaseName, const QStringList& params
     view.ActionExecute = ui.ActionExecute;
     view.ActionCommit = ui.ActionCommit;
     view.ActionRollback = ui.ActionRollback;
-    exec = std::make_unique<ExecController>(*dm, prompt, view, [this] { return profile; });
+    exec = std::make_unique<ExecController>(*dm, prompt, view, connection, resultCommands);
     exec->connectActions();
     ui.PanelParamBy->hide();
     exec->runner().HideResults();
-    exec->transactions().SetButtonState();
+    exec->runCommands().refreshRunCommands();
 }
 
 void ExecFixture::commitOther(const QStringList& statements)

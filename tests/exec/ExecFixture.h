@@ -16,6 +16,30 @@ class QModelIndex;
 class QWidget;
 class TfrmSelect;
 
+// The profile in use is the fixture's own; no failure means a lost link here (the window's
+// answer to a lost link is tested through the window).
+class FixtureConnection : public ConnectionState
+{
+public:
+    explicit FixtureConnection(const QString& profile) : FProfile(profile) {}
+    QString runnableProfile() const override { return FProfile; }
+    bool connectionLost(const std::exception&) override { return false; }
+
+private:
+    const QString& FProfile;
+};
+
+// The script and export buttons do nothing here; they are tested through the window.
+class NoResultCommands : public ResultCommands
+{
+public:
+    void insertScript(TfrmSelect&) override {}
+    void updateScript(TfrmSelect&) override {}
+    void exportCsv(TfrmSelect&) override {}
+    void exportXlsx(TfrmSelect&) override {}
+    void exportOds(TfrmSelect&) override {}
+};
+
 // The real main window's widgets with the runner, transaction control and result windows
 // over a fresh embedded database; a second connection sees only what was committed.
 struct ExecFixture
@@ -59,6 +83,8 @@ struct ExecFixture
     MainWindowUi ui;
     std::unique_ptr<TDm> dm;
     ScriptedPrompt prompt;
+    FixtureConnection connection{profile};
+    NoResultCommands resultCommands;
     std::unique_ptr<ExecController> exec;
     std::unique_ptr<fb::Connection> other;
 };

@@ -417,7 +417,7 @@ void TestResultWindow::dataFiles()
                                            : writeFile(QStringLiteral("data.xml"), content);
     QVERIFY(!path.isEmpty());
     F->profile.clear(); // a data file needs no connection
-    F->transactions().SetButtonState();
+    F->exec->runCommands().refreshRunCommands();
     F->runner().ExecSQL(path);
     QTEST(F->visibleTabs(), "tabs");
     QVERIFY(!F->dm->IBTransaction.isActive());

@@ -238,17 +238,14 @@ void TestRunner::executeCommand()
 {
     QFETCH(int, page);
     QFETCH(bool, select);
-    bool scriptRun = false;
-    RunnerHooks hooks;
-    hooks.defaultDB = [this] { return F->profile; };
-    hooks.executeScript = [&scriptRun] { scriptRun = true; };
-    F->runner().setHooks(hooks);
     F->ui.MemoSql->setText(QStringLiteral("select id from orders;\nselect id from items;"));
+    F->ui.MemoScript->setText(QStringLiteral("insert into stock values (9, 9);"));
     if (select)
         F->ui.MemoSql->setSelection(1, 0, 1, 20);
     F->ui.PageControlScript->setCurrentIndex(page);
     F->ui.ActionExecute->trigger();
     QTEST(F->visibleTabs(), "tabs");
+    const bool scriptRun = F->seenHere(QStringLiteral("select count(*) from stock")) == QStringList{"1"};
     QTEST(scriptRun, "scriptRun");
 }
 
@@ -281,7 +278,7 @@ void TestRunner::ignoredWithoutProfile()
 {
     F->runner().ExecSQL(QStringLiteral("select id from orders"));
     F->profile.clear();
-    F->transactions().SetButtonState();
+    F->exec->runCommands().refreshRunCommands();
     QVERIFY(!F->ui.BtnExecute->isEnabled());
     QVERIFY(F->ui.ActionExecute->isEnabled()); // the command stays; it checks for itself
     F->runner().ExecSQL(QStringLiteral("update stock set x = 1"));

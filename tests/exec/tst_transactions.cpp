@@ -73,10 +73,10 @@ void TestTransactions::buttonsFollowTransactionAndProfile()
     F->runner().ExecSQL(QStringLiteral("select x from stock"));
     QVERIFY(F->ui.BtnCommit->isEnabled());
     QVERIFY(F->ui.BtnRollback->isEnabled());
-    // Disconnecting disables the commands; the next SetButtonState gives them back.
+    // Disconnecting disables the commands; the next refresh gives them back.
     F->ui.ActionCommit->setEnabled(false);
     F->profile.clear();
-    F->transactions().SetButtonState();
+    F->exec->runCommands().refreshRunCommands();
     QVERIFY(!F->ui.BtnExecute->isEnabled());
     QVERIFY(F->ui.BtnCommit->isEnabled());
     for (QAction* a : {F->ui.ActionCommit, F->ui.ActionRollback, F->ui.ActionExecute})

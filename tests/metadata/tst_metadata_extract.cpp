@@ -142,7 +142,8 @@ private slots:
             fb::Connection c;
             c.attach(target, FbTestEnv::params());
             fb::Transaction t(c);
-            ScriptExecutor runner(c, t);
+            DirectScriptSteps steps(t);
+            ScriptExecutor runner(c, t, steps);
             runner.setScript(script.join(QLatin1Char('\n')));
             try {
                 runner.ExecuteScript();

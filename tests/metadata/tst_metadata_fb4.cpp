@@ -201,7 +201,8 @@ private slots:
             fb::Connection c;
             c.attach(FTarget, server.params());
             fb::Transaction t(c);
-            ScriptExecutor runner(c, t);
+            DirectScriptSteps steps(t);
+            ScriptExecutor runner(c, t, steps);
             runner.setScript(FScript.join(QLatin1Char('\n')));
             runner.ExecuteScript();
             if (t.isActive())

@@ -67,7 +67,8 @@ QStringList structureOf(fb::Connection& c)
 void runScript(fb::Connection& c, const QString& script)
 {
     fb::Transaction t(c);
-    ScriptExecutor runner(c, t);
+    DirectScriptSteps steps(t);
+    ScriptExecutor runner(c, t, steps);
     runner.setScript(script);
     runner.ExecuteScript();
     if (t.isActive())

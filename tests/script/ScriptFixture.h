@@ -17,6 +17,8 @@ struct Fixture
     QString database;
     fb::Connection user;
     fb::Transaction defaultTransaction{user};
+    // The script's COMMIT and ROLLBACK end the transaction itself unless a test says otherwise.
+    DirectScriptSteps directSteps{defaultTransaction};
     std::unique_ptr<ScriptExecutor> executor;
     fb::Connection other;
 
@@ -25,7 +27,12 @@ struct Fixture
         database = env.createDatabase(fileName);
         user.attach(database, FbTestEnv::params());
         other.attach(database, FbTestEnv::params());
-        executor = std::make_unique<ScriptExecutor>(user, defaultTransaction);
+        useSteps(directSteps);
+    }
+
+    void useSteps(ScriptSteps& steps)
+    {
+        executor = std::make_unique<ScriptExecutor>(user, defaultTransaction, steps);
     }
 
     void run(const QString& script)

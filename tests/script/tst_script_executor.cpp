@@ -29,7 +29,7 @@ private slots:
     void firstFailureEndsTheRun_data();
     void firstFailureEndsTheRun();
     void progressAndStop();
-    void commitAndRollbackGoThroughTheHooks();
+    void commitAndRollbackGoThroughTheSteps();
 
 private:
     std::unique_ptr<Fixture> F;
@@ -186,13 +186,19 @@ void TestScriptExecutor::firstFailureEndsTheRun()
 
 void TestScriptExecutor::progressAndStop()
 {
-    QList<QPair<int, int>> calls;
-    ScriptHooks hooks;
-    hooks.progress = [&calls](int number, int count) {
-        calls.append({number, count});
-        return number < 4;
-    };
-    F->executor->setHooks(hooks);
+    // Stops before the fourth statement.
+    struct Stopping : DirectScriptSteps
+    {
+        using DirectScriptSteps::DirectScriptSteps;
+        bool progress(int number, int count) override
+        {
+            calls.append({number, count});
+            return number < 4;
+        }
+        QList<QPair<int, int>> calls;
+    } steps(F->defaultTransaction);
+    F->useSteps(steps);
+    const QList<QPair<int, int>>& calls = steps.calls;
     try {
         F->run(QStringLiteral("set list on;\ncreate table log (n int);\ninsert into log values (1);\n"
                               "insert into log values (2);\n\ninsert into log values (3);\ncommit;"));
@@ -207,19 +213,25 @@ void TestScriptExecutor::progressAndStop()
     QCOMPARE(F->seenByOthers(QStringLiteral("select n from log")), QStringList{});
 }
 
-void TestScriptExecutor::commitAndRollbackGoThroughTheHooks()
+void TestScriptExecutor::commitAndRollbackGoThroughTheSteps()
 {
-    QStringList calls;
-    ScriptHooks hooks;
-    hooks.commit = [&] {
-        calls.append(QStringLiteral("commit"));
-        F->defaultTransaction.commit();
-    };
-    hooks.rollback = [&] {
-        calls.append(QStringLiteral("rollback"));
-        F->defaultTransaction.rollback();
-    };
-    F->executor->setHooks(hooks);
+    struct Recording : DirectScriptSteps
+    {
+        using DirectScriptSteps::DirectScriptSteps;
+        void commit() override
+        {
+            calls.append(QStringLiteral("commit"));
+            DirectScriptSteps::commit();
+        }
+        void rollback() override
+        {
+            calls.append(QStringLiteral("rollback"));
+            DirectScriptSteps::rollback();
+        }
+        QStringList calls;
+    } steps(F->defaultTransaction);
+    F->useSteps(steps);
+    const QStringList& calls = steps.calls;
     F->run(QStringLiteral("create table log (n int);\ninsert into log values (1);\ncommit;\n"
                           "insert into log values (2);\nrollback work;\ninsert into log values (3);\n"
                           "commit retaining;\ninsert into log values (4);"));

@@ -102,12 +102,15 @@ void TestScriptIsqlCases::judge(const QString& script, QStringList* notes)
         fb::Connection c;
         c.attach(ours, FbTestEnv::params(QStringLiteral("NONE")));
         fb::Transaction work(c);
-        ScriptExecutor executor(c, work);
+        struct Noting : DirectScriptSteps
+        {
+            Noting(fb::Transaction& work, QStringList* notes) : DirectScriptSteps(work), FNotes(notes) {}
+            void note(const QString& text) override { FNotes->append(text); }
+            QStringList* FNotes;
+        } steps(work, notes);
+        ScriptExecutor executor(c, work, steps);
         executor.DefaultOptions.isolation = fb::TransactionOptions::Isolation::Snapshot;
         executor.DefaultOptions.wait = true;
-        ScriptHooks hooks;
-        hooks.note = [notes](const QString& text) { notes->append(text); };
-        executor.setHooks(hooks);
         executor.setScript(script);
         try {
             executor.ExecuteScript();

@@ -4,7 +4,6 @@
 #include "EditorKeys.h"
 #include "EditorsController.h"
 #include "ExecController.h"
-#include "HookCheck.h"
 #include "MainWindowValues.h"
 #include "MetadataController.h"
 #include "ProfilesController.h"
@@ -76,35 +75,6 @@ private slots:
         const QString data = FDir.filePath(QStringLiteral("data/tarnwick"));
         QFile::remove(data);
         QDir(data).removeRecursively();
-    }
-
-    // Every hook the subsystems offer is filled by the real window: an empty one would be a
-    // command that silently does nothing.
-    void realWindowFillsEveryHook()
-    {
-        ScriptedPrompt prompt;
-        TAppMain w(*FStore, prompt, QString());
-        const QList<std::pair<const char*, QList<int>>> found{
-            {"ConnectionHooks", HookCheck::emptyMembers(w.profiles().hooks())},
-            {"CatalogHooks", HookCheck::emptyMembers(w.catalog().hooks())},
-            {"MetadataHooks", HookCheck::emptyMembers(w.metadata().hooks())},
-            {"RunnerHooks", HookCheck::emptyMembers(w.exec().runner().hooks())},
-            {"ScriptRunnerHooks", HookCheck::emptyMembers(w.exec().script().hooks())},
-            {"EditorsHooks", HookCheck::emptyMembers(w.editors().hooks())},
-            {"EditorKeysHooks", HookCheck::emptyMembers(w.editors().keyHandler().hooks())},
-            {"TfrmSelect::Hooks", HookCheck::emptyMembers(w.exec().results().windowHooks())},
-        };
-        for (const auto& [name, empty] : found) {
-            QStringList positions;
-            for (int p : empty)
-                positions << QString::number(p);
-            QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("%1: members %2 are empty")
-                                                     .arg(QLatin1String(name), positions.join(", "))));
-        }
-        // The check itself finds an empty hook.
-        RunnerHooks partial = w.exec().runner().hooks();
-        partial.executeScript = nullptr;
-        QCOMPARE(HookCheck::emptyMembers(partial), QList<int>{2});
     }
 
     void sqlEditorMenuOffersExecute()

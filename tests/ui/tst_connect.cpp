@@ -29,7 +29,11 @@ struct Profile
 
 } // namespace
 
-class TestConnect : public QObject
+class TestConnect : public QObject,
+                    public PendingEdits,
+                    public ResultsHiding,
+                    public CatalogReading,
+                    public RunCommandsRefresh
 {
     Q_OBJECT
 
@@ -47,7 +51,23 @@ class TestConnect : public QObject
     QWidget *FExecute = nullptr, *FCommit = nullptr, *FRollback = nullptr;
     ScriptedPrompt FPrompt;
     ProfilesController* FController = nullptr;
+    bool FUpdatesApplied = true; // what "Apply updates ?" answers: false is Cancel
 
+public:
+    // The other subsystems as the connection sees them: no results and no catalog here;
+    // Execute and Commit follow the profile and the transaction as in the window.
+    void closeCellEditors() override {}
+    bool applyUpdates() override { return FUpdatesApplied; }
+    void hideResults() override {}
+    void clearCatalog() override {}
+    void readCatalog() override {}
+    void refreshRunCommands() override
+    {
+        FCommit->setEnabled(FDm->IBTransaction.isActive());
+        FExecute->setEnabled(!FController->defaultDB().isEmpty());
+    }
+
+private:
     void addProfile(const Profile& p)
     {
         TMemTable& t = FDm->cdsDatabases;
@@ -120,16 +140,11 @@ private slots:
         FExecute = new QWidget(FWindow.get());
         FCommit = new QWidget(FWindow.get());
         FRollback = new QWidget(FWindow.get());
-        ConnectionView view{FWindow.get(), FName,   FString,   FPopup, FUpdate,
-                            FExecute,      FCommit, FRollback, nullptr};
+        ConnectionView view{FWindow.get(), FName, FString, FPopup, FUpdate, nullptr};
         FPrompt = ScriptedPrompt();
-        FController = new ProfilesController(*FDm, *FStore, FPrompt, *FProtector, view, FWindow.get());
-        ConnectionHooks hooks;
-        hooks.setButtonState = [this] {
-            FCommit->setEnabled(FDm->IBTransaction.isActive());
-            FExecute->setEnabled(!FController->defaultDB().isEmpty());
-        };
-        FController->setHooks(hooks);
+        FUpdatesApplied = true;
+        FController = new ProfilesController(*FDm, *FStore, FPrompt, *FProtector, view, *this, *this, *this,
+                                             *this, FWindow.get());
         FController->DisconnectDB();
     }
 
@@ -172,9 +187,7 @@ private slots:
 
         // Pending result edits: cancelling the question keeps everything as it was.
         FDm->FCommitRollback = true;
-        ConnectionHooks hooks;
-        hooks.applyUpdates = [] { return false; };
-        FController->setHooks(hooks);
+        FUpdatesApplied = false;
         FController->ConnectDB(QStringLiteral("Local"));
         QVERIFY(FDm->isConnected());
         QCOMPARE(FController->defaultDB(), QStringLiteral("Local"));
