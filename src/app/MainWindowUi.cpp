@@ -1,14 +1,13 @@
 #include "MainWindowUi.h"
 
+#include "CatalogPanel.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -225,48 +224,8 @@ void MainWindowUi::setupLeftPanel(QWidget* parent)
     boxLayout->addWidget(LabelDBString);
     layout->addWidget(box);
 
-    PageControlPrincipal = named(new QTabWidget(ScrollBoxFixed), "PageControlPrincipal");
-    setupTablesTab();
-    TabSheetDomains = page("TabSheetDomains");
-    TabSheetGenerators = page("TabSheetGenerators");
-    TabSheetStoredProcedures = page("TabSheetStoredProcedures");
-    PageControlPrincipal->addTab(TabSheetDomains, QStringLiteral("Domains"));
-    PageControlPrincipal->addTab(TabSheetGenerators, QStringLiteral("Generators"));
-    PageControlPrincipal->addTab(TabSheetStoredProcedures, QStringLiteral("Stored Procedures"));
-    layout->addWidget(PageControlPrincipal, 1);
-}
-
-void MainWindowUi::setupTablesTab()
-{
-    TabSheetTables = named(new QWidget, "TabSheetTables");
-    auto* layout = new QVBoxLayout(TabSheetTables);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-
-    comboFilter = named(new QComboBox(TabSheetTables), "comboFilter");
-    comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
-                           QStringLiteral("Filter on the Tables (contem)"),
-                           QStringLiteral("Filter on the Field")});
-    comboFilter->setCurrentIndex(-1);
-    EditFilter = named(new QLineEdit(TabSheetTables), "EditFilter");
-    LabelTables = named(new QLabel(TabSheetTables), "LabelTables");
-    layout->addWidget(comboFilter);
-    layout->addWidget(EditFilter);
-    layout->addWidget(LabelTables);
-
-    SplitterTables = named(new QSplitter(Qt::Vertical, TabSheetTables), "SplitterTables");
-    ListTables = named(new QListWidget(SplitterTables), "ListTables");
-    PageControlTables = named(new QTabWidget(SplitterTables), "PageControlTables");
-    TabSheetStructure = page("TabSheetStructure");
-    TabSheetIndexes = page("TabSheetIndexes");
-    TabSheetDependencies = page("TabSheetDependencies");
-    PageControlTables->addTab(TabSheetStructure, QStringLiteral("Structure"));
-    PageControlTables->addTab(TabSheetIndexes, QStringLiteral("Indexes"));
-    PageControlTables->addTab(TabSheetDependencies, QStringLiteral("Dependencies"));
-    SplitterTables->setCollapsible(0, false);
-    layout->addWidget(SplitterTables, 1);
-
-    PageControlPrincipal->addTab(TabSheetTables, QStringLiteral("Tables"));
+    Catalog = new CatalogPanel(ScrollBoxFixed);
+    layout->addWidget(Catalog, 1);
 }
 
 void MainWindowUi::setupRightArea(QWidget* parent)

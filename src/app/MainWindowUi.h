@@ -1,13 +1,12 @@
 #pragma once
 
+#include "CatalogPanel.h"
+
 #include <QtGlobal>
 
 class QAction;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMainWindow;
 class QMenu;
 class QSplitter;
@@ -17,8 +16,9 @@ class QVBoxLayout;
 class QWidget;
 class QsciScintilla;
 
-// The main window's controls, built in code the way a form designer would lay them out.
-// Subsystem controllers receive pointers into this struct; the window owns every widget.
+// The main window's controls, built in code the way a form designer would lay them out, and
+// the subsystems' own panels placed among them. Subsystem controllers receive pointers into
+// this struct; the window owns every widget.
 struct MainWindowUi
 {
     void setupUi(QMainWindow* window);
@@ -37,20 +37,7 @@ struct MainWindowUi
     QLabel* LabelDBName = nullptr;
     QLabel* LabelDBString = nullptr;
     QSplitter* SplitterLeft = nullptr;
-    QTabWidget* PageControlPrincipal = nullptr;
-    QWidget* TabSheetTables = nullptr;
-    QComboBox* comboFilter = nullptr;
-    QLineEdit* EditFilter = nullptr;
-    QLabel* LabelTables = nullptr;
-    QListWidget* ListTables = nullptr;
-    QSplitter* SplitterTables = nullptr;
-    QTabWidget* PageControlTables = nullptr;
-    QWidget* TabSheetStructure = nullptr;
-    QWidget* TabSheetIndexes = nullptr;
-    QWidget* TabSheetDependencies = nullptr;
-    QWidget* TabSheetDomains = nullptr;
-    QWidget* TabSheetGenerators = nullptr;
-    QWidget* TabSheetStoredProcedures = nullptr;
+    CatalogPanel* Catalog = nullptr; // the catalog browser's own panel, placed here
 
     // Right area
     QTabWidget* PageControlScript = nullptr;
@@ -97,7 +84,6 @@ private:
     QVBoxLayout* FBelowWork = nullptr;
 
     void setupLeftPanel(QWidget* parent);
-    void setupTablesTab();
     void setupRightArea(QWidget* parent);
     void setupActions(QMainWindow* window);
     void setupMenus(QMainWindow* window);

@@ -118,26 +118,26 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FUi.PanelParamBy->hide();
 
     const MainWindowValues values = MainWindowValues::read(FStore);
-    FUi.EditFilter->setText(values.Filter);
+    FUi.Catalog->EditFilter->setText(values.Filter);
     FRememberedTable = values.DefaultTable;
     FRememberedTopIndex = values.DefaultTableTopIndex;
     FProfiles->setDefaultDB(values.DefaultDB);
     FUi.InternalTables1->setChecked(values.InternalTables);
     // Outside 0..2 nothing is selected now; showing the window selects the first mode.
-    FUi.comboFilter->setCurrentIndex(values.DefaultComboFilter >= 0 &&
-                                             values.DefaultComboFilter < FUi.comboFilter->count()
-                                         ? values.DefaultComboFilter
-                                         : -1);
+    FUi.Catalog->comboFilter->setCurrentIndex(
+        values.DefaultComboFilter >= 0 && values.DefaultComboFilter < FUi.Catalog->comboFilter->count()
+            ? values.DefaultComboFilter
+            : -1);
 
     FUi.PageControlScript->setCurrentIndex(0);
-    setSplitterSecondHeight(FUi.SplitterTables, 250);
+    setSplitterSecondHeight(FUi.Catalog->SplitterTables, 250);
     // The editor and the results share the area 3:2 and keep that share as the window
     // grows; left to their size hints the results got a strip of a few rows.
     FUi.SplitterSql->setStretchFactor(0, 3);
     FUi.SplitterSql->setStretchFactor(1, 2);
     FUi.SplitterSql->setSizes({300, 200});
-    FUi.PageControlTables->setCurrentIndex(0);
-    FUi.PageControlPrincipal->setCurrentIndex(0);
+    FUi.Catalog->PageControlTables->setCurrentIndex(0);
+    FUi.Catalog->PageControlPrincipal->setCurrentIndex(0);
     FUi.PageControlScript->setTabVisible(FUi.PageControlScript->indexOf(FUi.TabSheetInsertUpdate), false);
 
     FUi.mDetails->setChecked(true);
@@ -175,7 +175,7 @@ int TAppMain::leftPanelWidth() const
     // wide enough for every tab caption and for a typical column row, never narrower than 280.
     const QFontMetrics fm(FUi.ScrollBoxFixed->font());
     const int frame = 2 * FUi.ScrollBoxFixed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
-    const int tabs = FUi.PageControlPrincipal->tabBar()->sizeHint().width() + frame;
+    const int tabs = FUi.Catalog->PageControlPrincipal->tabBar()->sizeHint().width() + frame;
     int row = fm.horizontalAdvance(QStringLiteral("RDB$RELATION_NAME")) +
               fm.horizontalAdvance(QStringLiteral("VARCHAR (255)")) +
               4 * fm.horizontalAdvance(QLatin1Char('M')) + fm.horizontalAdvance(QStringLiteral("Null")) +
@@ -225,9 +225,9 @@ void TAppMain::showEvent(QShowEvent* event)
 
 void TAppMain::FormShow()
 {
-    if (FUi.comboFilter->currentIndex() < 0)
-        FUi.comboFilter->setCurrentIndex(0);
-    FUi.EditFilter->setFocus();
+    if (FUi.Catalog->comboFilter->currentIndex() < 0)
+        FUi.Catalog->comboFilter->setCurrentIndex(0);
+    FUi.Catalog->EditFilter->setFocus();
 }
 
 bool TAppMain::FormCloseQuery()
@@ -293,17 +293,17 @@ void TAppMain::endConnectionForTermination()
 
 void TAppMain::FormClose()
 {
-    QListWidgetItem* selected = FUi.ListTables->currentItem();
+    QListWidgetItem* selected = FUi.Catalog->ListTables->currentItem();
     MainWindowValues values;
-    values.Filter = FUi.EditFilter->text();
+    values.Filter = FUi.Catalog->EditFilter->text();
     values.DefaultTable = selected ? ExtractSpaces(selected->text()) : QString();
     values.DefaultTableTopIndex =
-        FUi.ListTables->count() > 0 ? FUi.ListTables->indexAt(QPoint(1, 1)).row() : 0;
+        FUi.Catalog->ListTables->count() > 0 ? FUi.Catalog->ListTables->indexAt(QPoint(1, 1)).row() : 0;
     if (values.DefaultTableTopIndex < 0)
         values.DefaultTableTopIndex = 0;
     values.DefaultDB = FProfiles->defaultDB();
     values.InternalTables = FUi.InternalTables1->isChecked();
-    values.DefaultComboFilter = FUi.comboFilter->currentIndex();
+    values.DefaultComboFilter = FUi.Catalog->comboFilter->currentIndex();
     // Each store is tried on its own: one failure must not cost the others.
     QStringList failures;
     auto attempt = [&failures](const std::function<void()>& save) {
@@ -370,10 +370,13 @@ WindowPlacement TAppMain::placement()
         return [splitter, index] { return splitter->sizes().value(index); };
     };
     QList<ExtraHeight> heights{
-        {QStringLiteral("PageControlPrincipal"), [this] { return FUi.PageControlPrincipal->height(); },
-         [this](int h) { FUi.PageControlPrincipal->resize(FUi.PageControlPrincipal->width(), h); }},
-        {QStringLiteral("PageControlTables"), splitterPart(FUi.SplitterTables, 1),
-         [this](int h) { setSplitterSecondHeight(FUi.SplitterTables, h); }},
+        {QStringLiteral("PageControlPrincipal"),
+         [this] { return FUi.Catalog->PageControlPrincipal->height(); },
+         [this](int h) {
+             FUi.Catalog->PageControlPrincipal->resize(FUi.Catalog->PageControlPrincipal->width(), h);
+         }},
+        {QStringLiteral("PageControlTables"), splitterPart(FUi.Catalog->SplitterTables, 1),
+         [this](int h) { setSplitterSecondHeight(FUi.Catalog->SplitterTables, h); }},
         {QStringLiteral("MemoSql"), splitterPart(FUi.SplitterSql, 0),
          [this](int h) {
              const int total = qMax(FUi.SplitterSql->height(), h + 100);

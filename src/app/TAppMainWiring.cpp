@@ -67,19 +67,7 @@ void TAppMain::wireProfiles()
 void TAppMain::wireCatalog()
 {
     CatalogView view;
-    view.comboFilter = FUi.comboFilter;
-    view.EditFilter = FUi.EditFilter;
-    view.LabelTables = FUi.LabelTables;
-    view.ListTables = FUi.ListTables;
-    view.PageControlPrincipal = FUi.PageControlPrincipal;
-    view.TabSheetTables = FUi.TabSheetTables;
-    view.TabSheetDomains = FUi.TabSheetDomains;
-    view.TabSheetGenerators = FUi.TabSheetGenerators;
-    view.TabSheetStoredProcedures = FUi.TabSheetStoredProcedures;
-    view.PageControlTables = FUi.PageControlTables;
-    view.TabSheetStructure = FUi.TabSheetStructure;
-    view.TabSheetIndexes = FUi.TabSheetIndexes;
-    view.TabSheetDependencies = FUi.TabSheetDependencies;
+    FUi.Catalog->fill(view);
     view.InternalTables1 = FUi.InternalTables1;
     view.ActionUpdate = FUi.ActionUpdate;
     view.mDetails = FUi.mDetails;
@@ -96,8 +84,8 @@ void TAppMain::wireMetadata()
     view.TabSheetMetadataGeral = FUi.TabSheetMetadata;
     view.MemoMetadataGeral = FUi.MemoMetadata;
     view.MemoSql = FUi.MemoSql;
-    view.PageControlPrincipal = FUi.PageControlPrincipal;
-    view.TabSheetStoredProcedures = FUi.TabSheetStoredProcedures;
+    view.PageControlPrincipal = FUi.Catalog->PageControlPrincipal;
+    view.TabSheetStoredProcedures = FUi.Catalog->TabSheetStoredProcedures;
     view.ActionMetadata = FUi.ActionMetadata;
     view.DBGridGenerators = FCatalog->grids().DBGridGenerators;
     view.DBGrid1 = FCatalog->grids().DBGrid1;
@@ -162,7 +150,7 @@ void TAppMain::wireEditors()
     view.MemoMetadata = FUi.MemoMetadata;
     view.MemoInsertUpdate = FUi.MemoInsertUpdate;
     view.LabelPosicao = FUi.LabelPosicao;
-    view.ListTables = FUi.ListTables;
+    view.ListTables = FUi.Catalog->ListTables;
     view.ActionExecute = FUi.ActionExecute;
     view.ActionDetails = FUi.ActionDetails;
     view.ActionFind = FUi.ActionFind;
@@ -179,7 +167,7 @@ void TAppMain::wireSearch()
     SearchView view;
     view.window = this;
     view.MemoSql = FUi.MemoSql;
-    view.ListTables = FUi.ListTables;
+    view.ListTables = FUi.Catalog->ListTables;
     view.ActionNewFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
     FSearch = std::make_unique<SearchController>(*FDm, FStore, FPrompt, FEditors->barSql(), view, this);
@@ -206,8 +194,8 @@ void TAppMain::wireSession()
     for (QAction* a : {FUi.ActionExecute, FUi.ActionCommit, FUi.ActionRollback, FUi.ActionUpdate,
                        FUi.ActionDataBase, FUi.ActionExportAll, FUi.ActionMetadata, FUi.InternalTables1})
         FWatch->guard(a);
-    const QList<QWidget*> widgets{FUi.BtnDatabases, FUi.BtnExportTo, FUi.BtnUpdate,  FUi.BtnExecute,
-                                  FUi.BtnCommit,    FUi.BtnRollback, FUi.comboFilter};
+    const QList<QWidget*> widgets{FUi.BtnDatabases, FUi.BtnExportTo, FUi.BtnUpdate,           FUi.BtnExecute,
+                                  FUi.BtnCommit,    FUi.BtnRollback, FUi.Catalog->comboFilter};
     for (QWidget* w : widgets)
         FWatch->guard(w);
     connect(FWatch, &SessionWatch::idleAgain, this, [this] { FExec->runCommands().refreshRunCommands(); });

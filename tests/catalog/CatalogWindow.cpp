@@ -1,5 +1,6 @@
 #include "CatalogWindow.h"
 
+#include "CatalogPanel.h"
 #include "FbTestEnv.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -12,47 +13,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* page(QTabWidget* tabs, const QString& caption)
-{
-    auto* w = new QWidget;
-    new QVBoxLayout(w);
-    tabs->addTab(w, caption);
-    return w;
-}
-
-} // namespace
-
 CatalogWindow::CatalogWindow()
 {
     dm.DataModuleCreate();
     window = new QWidget;
     window->resize(900, 700);
     auto* layout = new QVBoxLayout(window);
+    // The catalog's own panel, as the window places it.
+    auto* panel = new CatalogPanel(window);
+    layout->addWidget(panel);
     CatalogView& v = view;
-    v.PageControlPrincipal = new QTabWidget(window);
-    layout->addWidget(v.PageControlPrincipal);
-    v.TabSheetTables = page(v.PageControlPrincipal, QStringLiteral("Tables"));
-    v.TabSheetDomains = page(v.PageControlPrincipal, QStringLiteral("Domains"));
-    v.TabSheetGenerators = page(v.PageControlPrincipal, QStringLiteral("Generators"));
-    v.TabSheetStoredProcedures = page(v.PageControlPrincipal, QStringLiteral("Stored Procedures"));
-    QLayout* tables = v.TabSheetTables->layout();
-    v.comboFilter = new QComboBox;
-    v.comboFilter->addItems({QStringLiteral("Filter on the Tables (Inicio)"),
-                             QStringLiteral("Filter on the Tables (contem)"),
-                             QStringLiteral("Filter on the Field")});
-    v.EditFilter = new QLineEdit;
-    v.LabelTables = new QLabel;
-    v.ListTables = new QListWidget;
-    v.PageControlTables = new QTabWidget;
-    for (QWidget* w : {static_cast<QWidget*>(v.comboFilter), static_cast<QWidget*>(v.EditFilter),
-                       static_cast<QWidget*>(v.LabelTables), static_cast<QWidget*>(v.ListTables),
-                       static_cast<QWidget*>(v.PageControlTables)})
-        tables->addWidget(w);
-    v.TabSheetStructure = page(v.PageControlTables, QStringLiteral("Structure"));
-    v.TabSheetIndexes = page(v.PageControlTables, QStringLiteral("Indexes"));
-    v.TabSheetDependencies = page(v.PageControlTables, QStringLiteral("Dependencies"));
+    panel->fill(v);
     v.MemoSql = new QsciScintilla;
     v.MemoSql->setUtf8(true);
     layout->addWidget(v.MemoSql);

@@ -45,7 +45,7 @@ class TestCatalogWindow : public QObject
 
     static QListWidgetItem* item(TAppMain& w, const QString& text)
     {
-        const auto found = w.ui().ListTables->findItems(text, Qt::MatchExactly);
+        const auto found = w.ui().Catalog->ListTables->findItems(text, Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.first();
     }
 
@@ -106,7 +106,7 @@ private slots:
             QVERIFY(w.dm().isConnected());
             const fb::Connection::Traffic atStart = w.dm().IBDatabase.traffic();
             startUp << atStart.runs;
-            QCOMPARE(w.ui().ListTables->currentItem()->text(), QStringLiteral("pedidos"));
+            QCOMPARE(w.ui().Catalog->ListTables->currentItem()->text(), QStringLiteral("pedidos"));
 
             // A click on the widest table the database has.
             w.show();
@@ -114,7 +114,7 @@ private slots:
             QListWidgetItem* target =
                 item(w, db == FLarge ? QStringLiteral("wide") : QStringLiteral("clientes"));
             QVERIFY(target);
-            QListWidget* list = w.ui().ListTables;
+            QListWidget* list = w.ui().Catalog->ListTables;
             list->scrollToItem(target);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
             QCOMPARE(list->currentItem(), target);
@@ -232,7 +232,7 @@ private slots:
         TAppMain w(*FStore, prompt, QString());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QListWidget* list = w.ui().ListTables;
+        QListWidget* list = w.ui().Catalog->ListTables;
         QListWidgetItem* clientes = item(w, QStringLiteral("clientes"));
         QVERIFY(clientes && list->currentItem() != clientes);
         // Close the context menu once it shows; the press alone must have shown the table.

@@ -77,7 +77,7 @@ class TestMetadataWindow : public QObject
 
     void clickTable(const QString& item)
     {
-        QListWidget* list = ui().ListTables;
+        QListWidget* list = ui().Catalog->ListTables;
         const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(item));
         list->scrollToItem(found.first());
@@ -191,13 +191,13 @@ private slots:
     {
         QTableView* grid = FWindow->catalog().grids().DBGrid1;
         TMemTable& procedures = dm().cdsStoreProcedure;
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
         ui().MemoMetadata->setText(QStringLiteral("untouched"));
         procedures.moveTo(rowOf(procedures, QStringLiteral("P_ODD")));
         QCOMPARE(ui().MemoMetadata->text(), QStringLiteral("untouched"));
 
         ui().PageControlScript->setCurrentWidget(ui().TabSheetSql);
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetStoredProcedures);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetStoredProcedures);
         const int row = rowOf(procedures, QStringLiteral("P_LIST"));
         QVERIFY(row >= 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row));
@@ -240,7 +240,7 @@ private slots:
         FWindow->exec().runner().ExecSQL(QStringLiteral("insert into clientes values (99, 'Pending')"));
         QVERIFY(dm().IBTransaction.isActive());
 
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetGenerators);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetGenerators);
         QTableView* grid = FWindow->catalog().grids().DBGridGenerators;
         TMemTable& generators = dm().cdsGenerators;
         const int row = rowOf(generators, generator);
@@ -306,7 +306,7 @@ private slots:
 
     void selectFromListsTheColumns()
     {
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
         ui().MemoSql->setText(QStringLiteral("-- mine"));
         clickTable(QStringLiteral("clientes"));
         FWindow->catalog().Selectfrom1()->trigger();
@@ -318,7 +318,7 @@ private slots:
     // The table list's Open runs through the window's statement runner: a result tab with the rows.
     void openFromTheTableListShowsTheRows()
     {
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
         clickTable(QStringLiteral("clientes"));
         QAction* open = FWindow->catalog().pmTabelas()->actions().first();
         QCOMPARE(open->text(), QStringLiteral("Open"));
@@ -334,7 +334,7 @@ private slots:
 
     void clearTableAsksFirst()
     {
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
         clickTable(QStringLiteral("clientes"));
         FPrompt->expectYesNo(false);
         FWindow->catalog().Limparosdadosdatabela1()->trigger();
@@ -355,7 +355,7 @@ private slots:
         QTableView* procedures = FWindow->catalog().grids().DBGrid1;
         QCOMPARE(generators->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(procedures->contextMenuPolicy() != Qt::CustomContextMenu);
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetStoredProcedures);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetStoredProcedures);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 procedures->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(procedures->viewport(), &event);
@@ -364,7 +364,7 @@ private slots:
 
     void clearTableThenRollbackKeepsTheRows()
     {
-        ui().PageControlPrincipal->setCurrentWidget(ui().TabSheetTables);
+        ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
         clickTable(QStringLiteral("clientes"));
         FPrompt->expectYesNo(true);
         FWindow->catalog().Limparosdadosdatabela1()->trigger();

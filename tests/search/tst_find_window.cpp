@@ -298,11 +298,11 @@ private slots:
         auto w = openWindow(prompt);
         QVERIFY(w->dm().isConnected());
         // A filter in force limits the search to the listed table (CLIENTES.ID = 42 is not listed).
-        w->ui().EditFilter->setText(QStringLiteral("PED"));
-        QTest::keyClick(w->ui().EditFilter, Qt::Key_Return);
+        w->ui().Catalog->EditFilter->setText(QStringLiteral("PED"));
+        QTest::keyClick(w->ui().Catalog->EditFilter, Qt::Key_Return);
         QStringList listed;
-        for (int i = 0; i < w->ui().ListTables->count(); ++i)
-            listed << w->ui().ListTables->item(i)->text();
+        for (int i = 0; i < w->ui().Catalog->ListTables->count(); ++i)
+            listed << w->ui().Catalog->ListTables->item(i)->text();
         QVERIFY2(listed.size() == 1, qPrintable(listed.join(QLatin1Char('|'))));
         QVERIFY2(listed.join(QString()).contains(QStringLiteral("<b>")),
                  qPrintable(listed.join(QLatin1Char('|'))));
@@ -316,8 +316,8 @@ private slots:
         QVERIFY(prompt.unexpectedCalls().isEmpty());
 
         // All tables: the unreadable one stops the search with the server's message; found items stay.
-        w->ui().EditFilter->clear();
-        QTest::keyClick(w->ui().EditFilter, Qt::Key_Return);
+        w->ui().Catalog->EditFilter->clear();
+        QTest::keyClick(w->ui().Catalog->EditFilter, Qt::Key_Return);
         w->search().FindAdvancedDados(QStringLiteral("ana"), {});
         QCOMPARE(listItems(*w), QStringList{QStringLiteral("Table = clientes Campo = NOME Valor = 'ana'")});
         QCOMPARE(prompt.calls().last().kind, ScriptedPrompt::Kind::Error);
@@ -325,8 +325,8 @@ private slots:
                  qPrintable(prompt.calls().last().text));
         QVERIFY(!w->search().panel().isHidden());
         // Case sensitive: "ana" is not "Ana".
-        w->ui().EditFilter->setText(QStringLiteral("CLI"));
-        QTest::keyClick(w->ui().EditFilter, Qt::Key_Return);
+        w->ui().Catalog->EditFilter->setText(QStringLiteral("CLI"));
+        QTest::keyClick(w->ui().Catalog->EditFilter, Qt::Key_Return);
         w->search().FindAdvancedDados(QStringLiteral("ana"), foCaseSensitive);
         QVERIFY(listItems(*w).isEmpty());
         QVERIFY(w->search().panel().isHidden());

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     return runProgram(argc, argv, [](TAppMain& window) {
         window.ui().MemoSql->setText(qEnvironmentVariable("TARNWICK_TEST_SQL"));
-        window.ui().EditFilter->setText(qEnvironmentVariable("TARNWICK_TEST_FILTER"));
+        window.ui().Catalog->EditFilter->setText(qEnvironmentVariable("TARNWICK_TEST_FILTER"));
         window.ui().ActionExecute->trigger();
         QStringList tabs;
         QTabWidget* pages = window.ui().PageControlConsultas;

@@ -147,7 +147,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const MainWindowUi& ui = w.ui();
-        QTabBar* tabs = ui.PageControlPrincipal->tabBar();
+        QTabBar* tabs = ui.Catalog->PageControlPrincipal->tabBar();
         QVERIFY2(
             tabs->sizeHint().width() <= tabs->width(),
             qPrintable(
@@ -243,9 +243,9 @@ private slots:
             QCOMPARE(ui.LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
             QVERIFY(ui.LabelDBString->text().isEmpty());
             QVERIFY(w.defaultDB().isEmpty());
-            QCOMPARE(ui.comboFilter->currentIndex(), 0);
+            QCOMPARE(ui.Catalog->comboFilter->currentIndex(), 0);
             QVERIFY(!ui.InternalTables1->isChecked());
-            QVERIFY(ui.EditFilter->text().isEmpty());
+            QVERIFY(ui.Catalog->EditFilter->text().isEmpty());
             QVERIFY(!ui.BtnExecute->isEnabled());
             QVERIFY(!ui.BtnCommit->isEnabled() && !ui.BtnRollback->isEnabled());
             QVERIFY(!ui.BtnUpdate->isEnabled());
@@ -253,8 +253,8 @@ private slots:
             QVERIFY(
                 !ui.PageControlScript->isTabVisible(ui.PageControlScript->indexOf(ui.TabSheetInsertUpdate)));
             QCOMPARE(ui.PageControlScript->currentIndex(), 0);
-            QCOMPARE(ui.PageControlPrincipal->currentIndex(), 0);
-            QCOMPARE(ui.PageControlTables->currentIndex(), 0);
+            QCOMPARE(ui.Catalog->PageControlPrincipal->currentIndex(), 0);
+            QCOMPARE(ui.Catalog->PageControlTables->currentIndex(), 0);
             {
                 SettingsHandle reg(*FStore);
                 QVERIFY2(reg.openKey(QStringLiteral("\\Software\\Tarnwick"), false),
@@ -262,7 +262,7 @@ private slots:
             }
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(ui.comboFilter->currentIndex(), 0);
+            QCOMPARE(ui.Catalog->comboFilter->currentIndex(), 0);
             QVERIFY(w.close());
         }
         QVERIFY2(prompt.calls().isEmpty(), qPrintable(prompt.describe(prompt.calls())));
@@ -312,14 +312,14 @@ private slots:
         ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
         const MainWindowUi& ui = w.ui();
-        QCOMPARE(ui.EditFilter->text(), QStringLiteral("cli;ped"));
+        QCOMPARE(ui.Catalog->EditFilter->text(), QStringLiteral("cli;ped"));
         QVERIFY(ui.InternalTables1->isChecked());
-        QCOMPARE(ui.comboFilter->currentIndex(), comboAfterCreate);
+        QCOMPARE(ui.Catalog->comboFilter->currentIndex(), comboAfterCreate);
         // A remembered profile that does not exist connects nothing.
         QCOMPARE(ui.LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
         w.show();
-        QCOMPARE(ui.comboFilter->currentIndex(), comboAfterShow);
-        QCOMPARE(w.focusWidget(), ui.EditFilter);
+        QCOMPARE(ui.Catalog->comboFilter->currentIndex(), comboAfterShow);
+        QCOMPARE(w.focusWidget(), ui.Catalog->EditFilter);
         w.close();
         QCOMPARE(MainWindowValues::read(*FStore).DefaultComboFilter, comboAfterShow);
         QCOMPARE(MainWindowValues::read(*FStore).Filter, QStringLiteral("cli;ped"));
@@ -333,7 +333,7 @@ private slots:
         });
         ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
-        QCOMPARE(w.ui().comboFilter->currentIndex(), 0);
+        QCOMPARE(w.ui().Catalog->comboFilter->currentIndex(), 0);
         QVERIFY(!w.ui().InternalTables1->isChecked());
     }
 

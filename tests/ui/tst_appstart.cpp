@@ -321,7 +321,7 @@ private slots:
             QVERIFY2(!w.windowTitle().contains(QLatin1Char('[')), qPrintable(w.windowTitle()));
             QVERIFY(!w.ui().ActionUpdate->isEnabled());
             QVERIFY(!w.ui().BtnExecute->isEnabled());
-            QCOMPARE(w.ui().ListTables->count(), 0);
+            QCOMPARE(w.ui().Catalog->ListTables->count(), 0);
             w.catalog().ActionUpdateExecute(); // the command itself, as F5 runs it
             QVERIFY(!w.dm().isConnected());
             w.close();
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(!w.dm().isConnected());
         QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("<< Disconnected >>"));
         QVERIFY(!w.ui().ActionUpdate->isEnabled());
-        QCOMPARE(w.ui().ListTables->count(), 0);
+        QCOMPARE(w.ui().Catalog->ListTables->count(), 0);
     }
 
     void noArgumentConnectsTheRememberedProfile()

@@ -227,7 +227,7 @@ private slots:
         QVERIFY(w.dm().isConnected());
         QCOMPARE(w.windowTitle(), caption(QStringLiteral(" - [Remote]")));
         const QString connectionString = w.ui().LabelDBString->text();
-        QCOMPARE(w.ui().ListTables->count(), 1);
+        QCOMPARE(w.ui().Catalog->ListTables->count(), 1);
 
         FRelay->stop();
         runSelect(w);
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(w.ui().LabelDBString->text(), connectionString);
         QCOMPARE(w.windowTitle(), caption(QStringLiteral(" - [Remote]")));
         QVERIFY(w.ui().BtnExecute->isEnabled());
-        QCOMPARE(w.ui().ListTables->count(), 1); // the list is read again
+        QCOMPARE(w.ui().Catalog->ListTables->count(), 1); // the list is read again
 
         runSelect(w);
         QCOMPARE(errorTexts(prompt).size(), 1);
