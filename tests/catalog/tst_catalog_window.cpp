@@ -187,7 +187,7 @@ private slots:
             startUp = relay.roundTrips();
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QListWidget* list = w.ui().ListTables;
+            QListWidget* list = w.ui().Catalog->ListTables;
             QListWidgetItem* target = item(w, QStringLiteral("pedidos"));
             QVERIFY(target && list->currentItem() != target);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
