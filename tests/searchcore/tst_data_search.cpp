@@ -40,9 +40,10 @@ class TestDataSearch : public QObject
     QStringList search(const QStringList& tables, const QString& text, bool caseSensitive)
     {
         QStringList found;
-        DataSearch(*FDm).run(tables, text, caseSensitive, [&found](const QString& table, const QString& column) {
-            found << table + QLatin1Char('.') + column;
-        });
+        DataSearch(*FDm).run(tables, text, caseSensitive,
+                             [&found](const QString& table, const QString& column) {
+                                 found << table + QLatin1Char('.') + column;
+                             });
         return found;
     }
 
@@ -66,7 +67,8 @@ private slots:
                  QStringLiteral("insert into \"lower t\" values ('ANA')"),
                  QStringLiteral("insert into ZBAD values (0)")});
         } catch (const std::exception& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));
+            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") +
+                             QString::fromUtf8(e.what())));
         }
     }
 
@@ -92,9 +94,8 @@ private slots:
 
         QTest::newRow("whole values of any type, in the listed tables only")
             << QStringList{"PEDIDOS"} << "42" << false << QStringList{"PEDIDOS.QTDE", "PEDIDOS.OBS"};
-        QTest::newRow("folded case, delimited name")
-            << QStringList{"CLIENTES", "lower t"} << "ana" << false
-            << QStringList{"CLIENTES.NOME", "lower t.nome"};
+        QTest::newRow("folded case, delimited name") << QStringList{"CLIENTES", "lower t"} << "ana" << false
+                                                     << QStringList{"CLIENTES.NOME", "lower t.nome"};
         QTest::newRow("exact case") << QStringList{"CLIENTES", "lower t"} << "Ana" << true
                                     << QStringList{"CLIENTES.NOME"};
         QTest::newRow("part of a value is no match")
@@ -120,13 +121,14 @@ private slots:
     {
         QStringList found;
         try {
-            DataSearch(*FDm).run({QStringLiteral("CLIENTES"), QStringLiteral("ZBAD")}, QStringLiteral("Ana"), true,
-                                 [&found](const QString& table, const QString& column) {
+            DataSearch(*FDm).run({QStringLiteral("CLIENTES"), QStringLiteral("ZBAD")}, QStringLiteral("Ana"),
+                                 true, [&found](const QString& table, const QString& column) {
                                      found << table + QLatin1Char('.') + column;
                                  });
             QFAIL("a value the server cannot compute was read");
         } catch (const fb::Error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("divide"), Qt::CaseInsensitive), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("divide"), Qt::CaseInsensitive),
+                     e.what());
         }
         QCOMPARE(found, QStringList{QStringLiteral("CLIENTES.NOME")});
     }
@@ -165,7 +167,9 @@ private slots:
         try {
             done = search.run(
                 {QStringLiteral("PEDIDOS"), QStringLiteral("CLIENTES")}, QStringLiteral("42"), false,
-                [&found](const QString& table, const QString& column) { found << table + QLatin1Char('.') + column; },
+                [&found](const QString& table, const QString& column) {
+                    found << table + QLatin1Char('.') + column;
+                },
                 [](const DataSearch::Progress& p) { return p.tableNumber < 2; });
         } catch (const std::exception& e) {
             QFAIL(e.what());
