@@ -29,24 +29,15 @@ private:
 void TestCliScript::judge(const QString& script, const QString& charset, const QStringList& cliOptions,
                           const QStringList& isqlOptions, QString* notes)
 {
-    const int run = ++FRun;
-    const QString theirs = FEnv.createDatabase(QStringLiteral("isql-%1.fdb").arg(run), charset);
-    const QString ours = FEnv.createDatabase(QStringLiteral("cli-%1.fdb").arg(run), charset);
-    const QString file = FEnv.path(QStringLiteral("script-%1.sql").arg(run));
-    QVERIFY(IsqlJudge::writeFile(file, script));
-    const IsqlJudge::Run isql = IsqlJudge::runScript(file, theirs, isqlOptions);
-    QVERIFY2(isql.exitCode == 0, qPrintable(isql.out + isql.err));
+    const IsqlJudge::Case c =
+        IsqlJudge::prepare(FEnv, ++FRun, QStringLiteral("cli"), script, charset, isqlOptions);
     QProcessEnvironment env;
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    const CliRun cli = runCli(QStringList{QStringLiteral("script"), ours, file} + cliOptions, env);
+    const CliRun cli = runCli(QStringList{QStringLiteral("script"), c.ours, c.file} + cliOptions, env);
     QVERIFY2(!cli.crashed && cli.exitCode == 0, qPrintable(cli.err));
     *notes = cli.err;
-    const QStringList expected = IsqlJudge::contents(theirs);
-    const QStringList got = IsqlJudge::contents(ours);
-    QVERIFY2(expected == got, qPrintable(IsqlJudge::firstDifference(expected, got)));
-    const QStringList ddl = IsqlJudge::extract(theirs);
-    const QStringList ourDdl = IsqlJudge::extract(ours);
-    QVERIFY2(ddl == ourDdl, qPrintable(IsqlJudge::firstDifference(ddl, ourDdl)));
+    const QString difference = IsqlJudge::difference(c.theirs, c.ours);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestCliScript::sameDatabaseAsIsql_data()

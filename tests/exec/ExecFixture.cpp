@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <stdexcept>
 
 QStringList ExecFixture::schema()
 {
@@ -72,6 +73,16 @@ void ExecFixture::setUpOn(const QString& databaseName, const QStringList& params
     ui.PanelParamBy->hide();
     exec->runner().HideResults();
     exec->runCommands().refreshRunCommands();
+}
+
+void ExecFixture::setUpShown(const QStringList& tables, const QStringList& rows, QSize size)
+{
+    setUp(schema() + tables);
+    commitOther(rows);
+    mainWindow->resize(size);
+    mainWindow->show();
+    if (!QTest::qWaitForWindowActive(mainWindow.get()))
+        throw std::runtime_error("the main window did not become active");
 }
 
 void ExecFixture::commitOther(const QStringList& statements)
@@ -161,4 +172,14 @@ void typeIntoEditor(QWidget* editor, const QString& text)
     else if (auto* edit = qobject_cast<QLineEdit*>(editor))
         edit->selectAll();
     QTest::keyClicks(editor, text);
+}
+
+QString reportedError()
+{
+    try {
+        QCoreApplication::sendPostedEvents();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
 }

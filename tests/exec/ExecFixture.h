@@ -8,6 +8,7 @@
 #include "TDm.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 
@@ -56,6 +57,10 @@ struct ExecFixture
     void setUp(const QStringList& statements = schema());
     // The same on a database that exists already (a server's), attached with these parameters.
     void setUpOn(const QString& databaseName, const QStringList& params, const QStringList& statements);
+    // The start of a test of the result grid: the schema and these tables, these rows committed
+    // from the second connection, and the window at this size, shown and active. Throws as
+    // setUp does, and std::runtime_error when the window does not become active.
+    void setUpShown(const QStringList& tables, const QStringList& rows, QSize size);
     // Committed from the second connection.
     void commitOther(const QStringList& statements);
     // What the second connection sees: first column, as text.
@@ -94,12 +99,16 @@ struct ExecFixture
 QWidget* openCellEditor(QAbstractItemView* view, const QModelIndex& index);
 // Replaces the editor's whole text by typing.
 void typeIntoEditor(QWidget* editor, const QString& text);
+// What the application's handler would be given after a command returned: an error the
+// command posted is thrown when the posted events are sent. Empty when none.
+QString reportedError();
 
-// Fails the test with Firebird's message when the fixture cannot be set up.
-#define EXEC_FIXTURE_SET_UP(fixture, ...)                                                                    \
+// Fails the test with the reason (Firebird's message, mostly) when a step of the set-up fails.
+#define EXEC_FIXTURE_TRY(step)                                                                               \
     try {                                                                                                    \
-        (fixture).setUp(__VA_ARGS__);                                                                        \
+        step;                                                                                                \
     } catch (const std::exception& e) {                                                                      \
-        QFAIL(                                                                                               \
-            qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));  \
+        QFAIL(qPrintable(QStringLiteral("The set-up failed: ") + QString::fromUtf8(e.what())));              \
     }
+#define EXEC_FIXTURE_SET_UP(fixture, ...) EXEC_FIXTURE_TRY((fixture).setUp(__VA_ARGS__))
+#define EXEC_FIXTURE_SET_UP_SHOWN(fixture, ...) EXEC_FIXTURE_TRY((fixture).setUpShown(__VA_ARGS__))

@@ -91,17 +91,6 @@ class TestCellEditors : public QObject
 
     void typeInto(QWidget* editor, const QString& text) { typeIntoEditor(editor, text); }
 
-    // What the application's handler would be given after the command returned.
-    QString reportedError()
-    {
-        try {
-            QCoreApplication::sendPostedEvents();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    }
-
     void commitTransaction()
     {
         F->ui.ActionCommit->trigger();
@@ -129,21 +118,18 @@ private slots:
 void TestCellEditors::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F,
-                        ExecFixture::schema() +
-                            QStringList{QStringLiteral(
-                                "create table kinds (id integer not null primary key, d double precision, "
-                                "f float, n numeric(18,4), b bigint, t time, ts timestamp, dt date, "
-                                "o char(4) character set octets, m blob sub_type text, name varchar(20))")});
-    F->commitOther({QStringLiteral(
-        "insert into kinds values (1, 3.14159, 1.2345, 12345678901234.5678, 9007199254740993, "
-        "'12:34:56.7891', "
-        "'1999-12-31 23:59:59.9999', '1600-03-01', x'00FF10AB', "
-        "cast(rpad('', 8000, 'a') as blob sub_type text) || rpad('', 8000, 'b') || rpad('', 8000, 'c') "
-        "|| rpad('', 8000, 'd') || rpad('', 7997, 'e') || 'END', 'before')")});
-    F->mainWindow->resize(1200, 700);
-    F->mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowActive(F->mainWindow.get()));
+    EXEC_FIXTURE_SET_UP_SHOWN(
+        *F,
+        {QStringLiteral("create table kinds (id integer not null primary key, d double precision, "
+                        "f float, n numeric(18,4), b bigint, t time, ts timestamp, dt date, "
+                        "o char(4) character set octets, m blob sub_type text, name varchar(20))")},
+        {QStringLiteral(
+            "insert into kinds values (1, 3.14159, 1.2345, 12345678901234.5678, 9007199254740993, "
+            "'12:34:56.7891', "
+            "'1999-12-31 23:59:59.9999', '1600-03-01', x'00FF10AB', "
+            "cast(rpad('', 8000, 'a') as blob sub_type text) || rpad('', 8000, 'b') || "
+            "rpad('', 8000, 'c') || rpad('', 8000, 'd') || rpad('', 7997, 'e') || 'END', 'before')")},
+        QSize(1200, 700));
     F->runner().ExecSQL(kSelect);
     QVERIFY(w());
     QCOMPARE(F->errorLog(), QString());

@@ -6,6 +6,7 @@
 #include "FbSession.h"
 #include "FbStatement.h"
 #include "FbTestEnv.h"
+#include "MainWindowFixture.h"
 #include "ResultExports.h"
 #include "ResultQuery.h"
 #include "ResultWindows.h"
@@ -57,16 +58,9 @@ struct Ticker
 
 } // namespace
 
-class TestResponsive : public QObject
+class TestResponsive : public QObject, MainWindowFixture
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FDir;
-    QString FDb;
-    std::unique_ptr<SettingsStore> FStore;
-    std::unique_ptr<ScriptedPrompt> FPrompt;
-    std::unique_ptr<TAppMain> FWindow;
 
     const MainWindowUi& ui() const { return FWindow->ui(); }
     fb::Session& session() { return FWindow->dm().session; }
@@ -118,56 +112,33 @@ class TestResponsive : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
-        try {
-            FDir = QDir::tempPath() +
-                   QStringLiteral("/tarnwick-responsive-%1").arg(QCoreApplication::applicationPid());
-            QVERIFY(QDir().mkpath(FDir));
-            FDb = FDir + QStringLiteral("/app.fdb");
-            QFile::remove(FDb);
-            QVERIFY(QFile::rename(FEnv.createDatabase(QStringLiteral("app.fdb")), FDb));
-            fb::Connection c;
-            c.attach(FDb, FbTestEnv::params());
-            FbTestEnv::run(
-                c, {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
-                    QStringLiteral("create table big (id integer not null primary key)"),
-                    QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
-                                   "begin i = i + 1; insert into big values (:i); end end")
-                        .arg(kSlowRows)});
-        } catch (const std::exception& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") +
-                             QString::fromUtf8(e.what())));
-        }
+        const QString problem = createDatabase(
+            QStringLiteral("tarnwick-responsive"), QStringLiteral("app.fdb"),
+            {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
+             QStringLiteral("create table big (id integer not null primary key)"),
+             QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                            "begin i = i + 1; insert into big values (:i); end end")
+                 .arg(kSlowRows)});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-
-    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
 
     void init()
     {
-        QFile::remove(SettingsStore::defaultFilePath());
-        FStore = std::make_unique<SettingsStore>();
-        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("App"), FDb));
-        FPrompt = std::make_unique<ScriptedPrompt>();
-        FWindow = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
-        QVERIFY2(FWindow->dm().isConnected(), qPrintable(FPrompt->describe(FPrompt->calls())));
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        const QString problem = openWindow(QStringLiteral("App"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
         if (!FWindow)
             return;
+        // Work still running is stopped first; its transaction is rolled back on the session.
         session().cancel();
         session().waitIdle();
         if (FWindow->dm().IBTransaction.isActive())
             FWindow->dm().rollbackTransaction();
-        FWindow->dm().FCommitRollback = false;
-        FWindow->close();
-        FWindow.reset();
-        FPrompt.reset();
-        FStore.reset();
+        closeWindow(Closing::ByUser);
         fb::Connection c;
         c.attach(FDb, FbTestEnv::params());
         FbTestEnv::run(c, {QStringLiteral("delete from orders")});

@@ -4,6 +4,7 @@
 #include "ExecController.h"
 #include "FbConnection.h"
 #include "FbTestEnv.h"
+#include "MainWindowFixture.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ResultQuery.h"
@@ -38,16 +39,9 @@ constexpr int kBigRows = 3000;
 
 } // namespace
 
-class TestResultApp : public QObject
+class TestResultApp : public QObject, MainWindowFixture
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FDir;
-    QString FDb;
-    std::unique_ptr<SettingsStore> FStore;
-    std::unique_ptr<ScriptedPrompt> FPrompt;
-    std::unique_ptr<TAppMain> FWindow;
 
     const MainWindowUi& ui() const { return FWindow->ui(); }
     ResultWindows& results() { return FWindow->exec().results(); }
@@ -88,63 +82,31 @@ class TestResultApp : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
-        try {
-            // Profiles keep database paths in lower case: the file lies in a lower-case folder.
-            FDir = QDir::tempPath() +
-                   QStringLiteral("/tarnwick-resultapp-%1").arg(QCoreApplication::applicationPid());
-            QVERIFY(QDir().mkpath(FDir));
-            FDb = FDir + QStringLiteral("/app.fdb");
-            QFile::remove(FDb);
-            QVERIFY(QFile::rename(FEnv.createDatabase(QStringLiteral("app.fdb")), FDb));
-            fb::Connection c;
-            c.attach(FDb, FbTestEnv::params());
-            FbTestEnv::run(
-                c, {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
-                    QStringLiteral("create table stock (id integer not null primary key, x integer)"),
-                    QStringLiteral("create table big (id integer not null primary key)"),
-                    QStringLiteral("create table wide (d double precision, f float, ts timestamp, "
-                                   "n numeric(18,4), t varchar(40))"),
-                    QStringLiteral("insert into orders values (1, 'first')"),
-                    QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                                   "i = i + 1; insert into big values (:i); end end")
-                        .arg(kBigRows),
-                    QStringLiteral("insert into wide values (3.14159265358979, 1.2345678, "
-                                   "timestamp '2024-05-06 07:08:09.1234', 12345678901234.5678, "
-                                   "'a text of some length here')")});
-        } catch (const std::exception& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") +
-                             QString::fromUtf8(e.what())));
-        }
+        const QString problem = createDatabase(
+            QStringLiteral("tarnwick-resultapp"), QStringLiteral("app.fdb"),
+            {QStringLiteral("create table orders (id integer not null primary key, name varchar(20))"),
+             QStringLiteral("create table stock (id integer not null primary key, x integer)"),
+             QStringLiteral("create table big (id integer not null primary key)"),
+             QStringLiteral("create table wide (d double precision, f float, ts timestamp, "
+                            "n numeric(18,4), t varchar(40))"),
+             QStringLiteral("insert into orders values (1, 'first')"),
+             QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                            "i = i + 1; insert into big values (:i); end end")
+                 .arg(kBigRows),
+             QStringLiteral("insert into wide values (3.14159265358979, 1.2345678, "
+                            "timestamp '2024-05-06 07:08:09.1234', 12345678901234.5678, "
+                            "'a text of some length here')")});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-
-    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
 
     void init()
     {
-        QFile::remove(SettingsStore::defaultFilePath());
-        FStore = std::make_unique<SettingsStore>();
-        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("App"), FDb));
-        FPrompt = std::make_unique<ScriptedPrompt>();
-        FWindow = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
-        QVERIFY2(FWindow->dm().isConnected(), qPrintable(FPrompt->describe(FPrompt->calls())));
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        const QString problem = openWindow(QStringLiteral("App"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(showWindow());
     }
 
-    void cleanup()
-    {
-        if (FWindow) {
-            if (FWindow->dm().IBTransaction.isActive())
-                FWindow->dm().IBTransaction.rollback();
-            FWindow->dm().FCommitRollback = false;
-            FWindow->close();
-        }
-        FWindow.reset();
-        FPrompt.reset();
-        FStore.reset();
-    }
+    void cleanup() { closeWindow(Closing::ByUser); }
 
     // The Execute key runs the selection only while text is selected.
     void executeTakesTheSelectionOfNow_data()

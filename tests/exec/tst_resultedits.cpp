@@ -52,16 +52,6 @@ class TestResultEdits : public QObject
         QCoreApplication::processEvents();
         return !view()->indexWidget(cell(row, column));
     }
-    // What the application's handler would be given after the command returned.
-    QString reportedError()
-    {
-        try {
-            QCoreApplication::sendPostedEvents();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    }
     QStringList errorsShown() const
     {
         QStringList texts;
@@ -108,18 +98,15 @@ private slots:
 void TestResultEdits::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F,
-                        ExecFixture::schema() +
-                            QStringList{QStringLiteral("create table tn (id integer, amount numeric(18,4))"),
-                                        QStringLiteral("create table comp (id integer not null primary key, "
-                                                       "a integer, twice computed by (a * 2))")});
-    F->commitOther({QStringLiteral("insert into orders values (1, 'first')"),
-                    QStringLiteral("insert into orders values (2, 'second')"),
-                    QStringLiteral("insert into stock values (1, 10)"),
-                    QStringLiteral("insert into comp (id, a) values (1, 5)")});
-    F->mainWindow->resize(1000, 700);
-    F->mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowActive(F->mainWindow.get()));
+    EXEC_FIXTURE_SET_UP_SHOWN(*F,
+                              {QStringLiteral("create table tn (id integer, amount numeric(18,4))"),
+                               QStringLiteral("create table comp (id integer not null primary key, "
+                                              "a integer, twice computed by (a * 2))")},
+                              {QStringLiteral("insert into orders values (1, 'first')"),
+                               QStringLiteral("insert into orders values (2, 'second')"),
+                               QStringLiteral("insert into stock values (1, 10)"),
+                               QStringLiteral("insert into comp (id, a) values (1, 5)")},
+                              QSize(1000, 700));
 }
 
 void TestResultEdits::cleanup()

@@ -21,15 +21,6 @@ class TestResultGrid : public QObject
     TfrmSelect* w() { return F->window(1); }
     QTableView* view() { return w()->DBGridConsulta; }
     QModelIndex cell(int row, int column) { return view()->model()->index(row, column); }
-    QString reportedError()
-    {
-        try {
-            QCoreApplication::sendPostedEvents();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    }
 
 private slots:
     void init();
@@ -43,20 +34,18 @@ private slots:
 void TestResultGrid::init()
 {
     F = std::make_unique<ExecFixture>();
-    EXEC_FIXTURE_SET_UP(*F, ExecFixture::schema() + QStringList{QStringLiteral(
-                                                        "create table wide (id bigint not null primary key, "
-                                                        "amount numeric(18,4), note varchar(200))")});
-    F->commitOther(
+    EXEC_FIXTURE_SET_UP_SHOWN(
+        *F,
+        {QStringLiteral("create table wide (id bigint not null primary key, amount numeric(18,4), "
+                        "note varchar(200))")},
         {QStringLiteral("insert into t values (1, 'plain')"),
          QStringLiteral("insert into t values (2, 'tab' || ascii_char(9) || 'and \"quote\"')"),
          QStringLiteral("insert into t values (3, null)"), QStringLiteral("insert into t values (4, '')"),
          QStringLiteral("execute block as declare i integer = 0; begin while (i < 3000) do begin "
                         "i = i + 1; insert into wide values (iif(:i < 2990, :i, 900000000000000 + :i), "
                         "iif(:i < 2990, 1, 99999999999999.9999), iif(:i < 2990, 'x', rpad('', 150, 'y'))); "
-                        "end end")});
-    F->mainWindow->resize(900, 600);
-    F->mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowActive(F->mainWindow.get()));
+                        "end end")},
+        QSize(900, 600));
 }
 
 void TestResultGrid::cleanup()

@@ -77,16 +77,12 @@ void TestScriptRunnerIsql::employeeSampleAsIsqlLoadsIt()
         IsqlJudge::runScript(file, theirs, {QStringLiteral("-ch"), QStringLiteral("UTF8")});
     QVERIFY2(isql.exitCode == 0, qPrintable(isql.err));
     try {
-        const QStringList expected = IsqlJudge::contents(theirs);
-        const QStringList got = IsqlJudge::contents(ours);
-        QVERIFY(expected.size() > 100);
-        QVERIFY2(expected == got, qPrintable(IsqlJudge::firstDifference(expected, got)));
+        QVERIFY(IsqlJudge::contents(theirs).size() > 100);
+        const QString difference = IsqlJudge::difference(theirs, ours);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }
-    const QStringList ddl = IsqlJudge::extract(theirs);
-    const QStringList ourDdl = IsqlJudge::extract(ours);
-    QVERIFY2(ddl == ourDdl, qPrintable(IsqlJudge::firstDifference(ddl, ourDdl)));
 }
 
 int main(int argc, char** argv)

@@ -6,8 +6,10 @@ set(TARNWICK_LAYERS
   # Core logic without widgets: settings, the session and its in-memory tables, DDL
   # extraction, scripts, file exports.
   "tarnwick_settings tarnwick_data tarnwick_metadata tarnwick_script tarnwick_export"
-  # Rules, catalog reads, result rows and generators over the session and its tables.
-  "tarnwick_profilerules tarnwick_catalogread tarnwick_rows tarnwick_sqlgen"
+  # Rules, catalog reads and generators over the session and its tables; editor texts.
+  "tarnwick_profilerules tarnwick_catalogread tarnwick_sqlgen tarnwick_texts"
+  # Result rows (written out by the generators) and the searches (over editor texts).
+  "tarnwick_rows tarnwick_searchcore"
   # Shared widgets.
   "tarnwick_widgets"
   # Subsystems of the window.
@@ -24,6 +26,6 @@ set(TARNWICK_LAYERS
 # the command line and any other front end run without a display.
 set(TARNWICK_WIDGET_FREE
   tarnwick_fb tarnwick_sql tarnwick_settings tarnwick_data tarnwick_metadata tarnwick_script
-  tarnwick_export tarnwick_profilerules tarnwick_catalogread tarnwick_rows tarnwick_sqlgen
-  tarnwick-cli)
+  tarnwick_export tarnwick_profilerules tarnwick_catalogread tarnwick_sqlgen tarnwick_texts
+  tarnwick_rows tarnwick_searchcore tarnwick-cli)
 set(TARNWICK_WIDGET_LIBRARIES Qt6::Widgets QScintilla::QScintilla)

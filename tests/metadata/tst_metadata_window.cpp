@@ -5,6 +5,7 @@
 #include "FbConnection.h"
 #include "FbError.h"
 #include "FbStatement.h"
+#include "MainWindowFixture.h"
 #include "MetaFixture.h"
 #include "MetadataController.h"
 #include "PasswordProtector.h"
@@ -61,16 +62,9 @@ qint64 count(TDm& dm, fb::Transaction& t, const QString& sql)
 
 } // namespace
 
-class TestMetadataWindow : public QObject
+class TestMetadataWindow : public QObject, MainWindowFixture
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FDir;
-    QString FDb;
-    std::unique_ptr<SettingsStore> FStore;
-    std::unique_ptr<ScriptedPrompt> FPrompt;
-    std::unique_ptr<TAppMain> FWindow;
 
     const MainWindowUi& ui() const { return FWindow->ui(); }
     TDm& dm() { return FWindow->dm(); }
@@ -102,51 +96,31 @@ class TestMetadataWindow : public QObject
 private slots:
     void initTestCase()
     {
-        // Profiles keep database paths in lower case.
-        FDir = QDir::tempPath() +
-               QStringLiteral("/tarnwick-metawindow-%1").arg(QCoreApplication::applicationPid());
-        QVERIFY(QDir().mkpath(FDir));
-        FDb = FDir + QStringLiteral("/meta.fdb");
-        QVERIFY(QFile::rename(MetaFixture::create(FEnv), FDb));
-        fb::Connection c;
-        c.attach(FDb, FbTestEnv::params());
-        FbTestEnv::run(
-            c, {QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
-                QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'Ana')"),
-                QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'Bia')"),
-                QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')"),
-                // Names Firebird 3 takes bare but Firebird 4 reserves.
-                QStringLiteral("CREATE TABLE READINGS (ID INTEGER NOT NULL, \"DECFLOAT\" VARCHAR(10), "
-                               "\"WINDOW\" INTEGER)")});
-        c.detach();
-        qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
+        const QString problem = createDatabase(
+            QStringLiteral("tarnwick-metawindow"), QStringLiteral("meta.fdb"),
+            {QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
+             QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'Ana')"),
+             QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'Bia')"),
+             QStringLiteral("INSERT INTO CLIENTES VALUES (3, 'Caio')"),
+             // Names Firebird 3 takes bare but Firebird 4 reserves.
+             QStringLiteral("CREATE TABLE READINGS (ID INTEGER NOT NULL, \"DECFLOAT\" VARCHAR(10), "
+                            "\"WINDOW\" INTEGER)")},
+            [this] { return MetaFixture::create(FEnv); });
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-
-    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
 
     void init()
     {
-        QFile::remove(SettingsStore::defaultFilePath());
-        FStore = std::make_unique<SettingsStore>();
-        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Meta"), FDb));
-        FPrompt = std::make_unique<ScriptedPrompt>();
-        FWindow = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
+        const QString problem = openWindow(QStringLiteral("Meta"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         FWindow->resize(1000, 700);
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-        QVERIFY2(dm().isConnected(), qPrintable(FPrompt->describe(FPrompt->calls())));
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
-        if (dm().IBTransaction.isActive())
-            dm().IBTransaction.rollback();
-        FWindow.reset();
-        QVERIFY2(FPrompt->unexpectedCalls().isEmpty(),
-                 qPrintable(FPrompt->describe(FPrompt->unexpectedCalls())));
-        FPrompt.reset();
-        FStore.reset();
+        const QString unexpected = closeWindow(Closing::Unclosed);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void metadataDatabaseFillsTheTab()

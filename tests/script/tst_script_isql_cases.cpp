@@ -90,17 +90,11 @@ void TestScriptIsqlCases::sameDatabaseAsIsql_data()
 
 void TestScriptIsqlCases::judge(const QString& script, QStringList* notes)
 {
-    const int run = ++FRun;
-    const QString theirs = FEnv.createDatabase(QStringLiteral("isql-%1.fdb").arg(run));
-    const QString ours = FEnv.createDatabase(QStringLiteral("ours-%1.fdb").arg(run));
-    const QString file = FEnv.path(QStringLiteral("case-%1.sql").arg(run));
-    QVERIFY(IsqlJudge::writeFile(file, script));
-    const IsqlJudge::Run isql = IsqlJudge::runScript(file, theirs);
-    QVERIFY2(isql.exitCode == 0, qPrintable(isql.out + isql.err));
+    const IsqlJudge::Case run = IsqlJudge::prepare(FEnv, ++FRun, QStringLiteral("ours"), script);
     {
         // isql's way: attached with NONE, SNAPSHOT and WAIT by default, committed at the end.
         fb::Connection c;
-        c.attach(ours, FbTestEnv::params(QStringLiteral("NONE")));
+        c.attach(run.ours, FbTestEnv::params(QStringLiteral("NONE")));
         fb::Transaction work(c);
         struct Noting : DirectScriptSteps
         {
@@ -121,13 +115,8 @@ void TestScriptIsqlCases::judge(const QString& script, QStringList* notes)
             work.commit();
         c.detach();
     }
-    const QStringList expected = IsqlJudge::contents(theirs);
-    const QStringList got = IsqlJudge::contents(ours);
-    QVERIFY2(expected == got, qPrintable(IsqlJudge::firstDifference(expected, got)));
-    const QStringList ddl = IsqlJudge::extract(theirs);
-    QVERIFY2(ddl.size() > 3, qPrintable(ddl.join(u'\n')));
-    const QStringList ourDdl = IsqlJudge::extract(ours);
-    QVERIFY2(ddl == ourDdl, qPrintable(IsqlJudge::firstDifference(ddl, ourDdl)));
+    const QString difference = IsqlJudge::difference(run.theirs, run.ours);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestScriptIsqlCases::sameDatabaseAsIsql()

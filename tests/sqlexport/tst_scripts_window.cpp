@@ -4,6 +4,7 @@
 #include "ExecController.h"
 #include "FbError.h"
 #include "FbTestEnv.h"
+#include "MainWindowFixture.h"
 #include "PasswordProtector.h"
 #include "Profiles.h"
 #include "ResultQuery.h"
@@ -32,19 +33,12 @@
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 
-class TestScriptsWindow : public QObject
+class TestScriptsWindow : public QObject, MainWindowFixture
 {
     Q_OBJECT
 
-    FbTestEnv FEnv;
-    QString FDir;
-    QString FDatabase;
-    std::unique_ptr<SettingsStore> FStore;
-    std::unique_ptr<ScriptedPrompt> FPrompt;
-    std::unique_ptr<TAppMain> FMain;
-
-    const MainWindowUi& ui() const { return FMain->ui(); }
-    ResultWindows& results() { return FMain->exec().results(); }
+    const MainWindowUi& ui() const { return FWindow->ui(); }
+    ResultWindows& results() { return FWindow->exec().results(); }
     QStringList scriptLines() const
     {
         const QString text = ui().MemoInsertUpdate->text();
@@ -79,7 +73,7 @@ class TestScriptsWindow : public QObject
         if (!entry)
             return nullptr;
         entry->trigger();
-        return FMain->findChild<QMenu*>(QStringLiteral("pmExporta"));
+        return FWindow->findChild<QMenu*>(QStringLiteral("pmExporta"));
     }
 
     QAction* menuEntry(QMenu* menu, const QString& text)
@@ -94,58 +88,30 @@ class TestScriptsWindow : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
-        try {
-            // Profiles keep database names lower-cased: the file lies in a lower-case folder.
-            FDir = QDir::tempPath() +
-                   QStringLiteral("/tarnwick-scripts-%1").arg(QCoreApplication::applicationPid());
-            QVERIFY(QDir().mkpath(FDir));
-            FDatabase = FDir + QStringLiteral("/scripts.fdb");
-            QVERIFY(QFile::rename(FEnv.createDatabase(), FDatabase));
-            fb::Connection db;
-            db.attach(FDatabase, FbTestEnv::params());
-            FbTestEnv::run(
-                db,
-                {QStringLiteral(
-                     "create table customer (id integer not null primary key, "
-                     "name varchar(20), balance numeric(15,2), born date, notes blob sub_type text)"),
-                 QStringLiteral("insert into customer values (7, 'O''Hara', 12.5, '1970-03-02', null)"),
-                 QStringLiteral("insert into customer values (8, 'Lee', 1234.5, null, 'tea')"),
-                 QStringLiteral("create table a (id integer)"),
-                 QStringLiteral("create table e (id integer, t varchar(10), n varchar(10), "
-                                "m blob sub_type text)"),
-                 QStringLiteral("insert into e values (1, '', null, '')"),
-                 QStringLiteral("insert into e values (2, null, '', null)"),
-                 QStringLiteral("create table b (id integer)"), QStringLiteral("insert into a values (1)"),
-                 QStringLiteral("insert into a values (2)"), QStringLiteral("insert into b values (10)"),
-                 QStringLiteral("insert into b values (20)"), QStringLiteral("insert into b values (30)")});
-        } catch (const std::exception& e) {
-            QFAIL(e.what());
-        }
+        const QString problem = createDatabase(
+            QStringLiteral("tarnwick-scripts"), QStringLiteral("scripts.fdb"),
+            {QStringLiteral("create table customer (id integer not null primary key, "
+                            "name varchar(20), balance numeric(15,2), born date, notes blob sub_type text)"),
+             QStringLiteral("insert into customer values (7, 'O''Hara', 12.5, '1970-03-02', null)"),
+             QStringLiteral("insert into customer values (8, 'Lee', 1234.5, null, 'tea')"),
+             QStringLiteral("create table a (id integer)"),
+             QStringLiteral("create table e (id integer, t varchar(10), n varchar(10), "
+                            "m blob sub_type text)"),
+             QStringLiteral("insert into e values (1, '', null, '')"),
+             QStringLiteral("insert into e values (2, null, '', null)"),
+             QStringLiteral("create table b (id integer)"), QStringLiteral("insert into a values (1)"),
+             QStringLiteral("insert into a values (2)"), QStringLiteral("insert into b values (10)"),
+             QStringLiteral("insert into b values (20)"), QStringLiteral("insert into b values (30)")});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-
-    void cleanupTestCase() { QDir(FDir).removeRecursively(); }
 
     void init()
     {
-        QFile::remove(SettingsStore::defaultFilePath());
-        FStore = std::make_unique<SettingsStore>();
-        QVERIFY(storeStartupProfile(*FStore, QStringLiteral("Scripts"), FDatabase));
-        FPrompt = std::make_unique<ScriptedPrompt>();
-        FMain = std::make_unique<TAppMain>(*FStore, *FPrompt, QString());
-        QVERIFY2(FMain->dm().isConnected(), qPrintable(ScriptedPrompt::describe(FPrompt->calls())));
+        const QString problem = openWindow(QStringLiteral("Scripts"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    void cleanup()
-    {
-        if (FMain)
-            FMain->dm().IBTransaction.isActive() ? FMain->dm().IBTransaction.rollback() : void();
-        FMain->closeForTermination();
-        FMain.reset();
-        FPrompt.reset();
-        FStore.reset();
-    }
+    void cleanup() { closeWindow(Closing::ByTermination); }
 
     void insertButtonFillsTheScriptTabWithoutActivatingIt()
     {
@@ -287,7 +253,7 @@ private slots:
             QTest::mouseClick(w->BtnUpdate, Qt::LeftButton);
         } else {
             QTest::mouseClick(ui().BtnExportTo, Qt::LeftButton);
-            QMenu* menu = FMain->findChild<QMenu*>(QStringLiteral("pmExporta"));
+            QMenu* menu = FWindow->findChild<QMenu*>(QStringLiteral("pmExporta"));
             QVERIFY(menu && menu->isVisible());
             menuEntry(menu, command)->trigger();
         }
@@ -368,7 +334,7 @@ private slots:
         execute(QStringLiteral("select id from b order by id"));
         ui().MemoInsertUpdate->setText(QStringLiteral("old"));
         QTest::mouseClick(ui().BtnExportTo, Qt::LeftButton);
-        QMenu* menu = FMain->findChild<QMenu*>(QStringLiteral("pmExporta"));
+        QMenu* menu = FWindow->findChild<QMenu*>(QStringLiteral("pmExporta"));
         QVERIFY(menu && menu->isVisible());
         menuEntry(menu, QStringLiteral("Script ( Select atual )"))->trigger();
         QVERIFY(scriptTabActive());
@@ -417,7 +383,7 @@ private slots:
     {
         ui().MemoSql->setText(QStringLiteral("select id from a;\nselect id from b where id = 20;"));
         ui().MemoSql->setSelection(1, 0, 1, 31);
-        FMain->scripts().mScriptSelects->trigger();
+        FWindow->scripts().mScriptSelects->trigger();
         QCOMPARE(scriptLines(), QStringList{"INSERT INTO B (ID) VALUES ('20');"});
     }
 
@@ -426,7 +392,7 @@ private slots:
         ui().PageControlScript->setCurrentIndex(0);
         ui().MemoSql->setText(
             QStringLiteral("select id from a order by id; select nothing from missing; select id from b"));
-        QVERIFY_THROWS_EXCEPTION(fb::Error, FMain->scripts().mScriptSelectsClick());
+        QVERIFY_THROWS_EXCEPTION(fb::Error, FWindow->scripts().mScriptSelectsClick());
         QCOMPARE(scriptLines(),
                  (QStringList{"INSERT INTO A (ID) VALUES ('1');", "INSERT INTO A (ID) VALUES ('2');"}));
         QVERIFY(!scriptTabActive());
@@ -452,7 +418,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         ui().MemoSql->setText(text);
-        QAction* entry = FMain->scripts().Limpaselect1;
+        QAction* entry = FWindow->scripts().Limpaselect1;
         QCOMPARE(entry->text(), QStringLiteral("Limpa select"));
         entry->trigger();
         QCOMPARE(ui().MemoSql->text(), expected);

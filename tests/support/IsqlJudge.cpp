@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace IsqlJudge {
 
@@ -114,6 +115,32 @@ QString firstDifference(const QStringList& a, const QStringList& b)
             return QStringLiteral("line %1:\n  isql: %2\n  ours: %3").arg(i + 1).arg(x, y);
     }
     return {};
+}
+
+Case prepare(const FbTestEnv& env, int run, const QString& ours, const QString& script,
+             const QString& charset, const QStringList& isqlOptions)
+{
+    Case c;
+    c.theirs = env.createDatabase(QStringLiteral("isql-%1.fdb").arg(run), charset);
+    c.ours = env.createDatabase(QStringLiteral("%1-%2.fdb").arg(ours).arg(run), charset);
+    c.file = env.path(QStringLiteral("%1-%2.sql").arg(ours).arg(run));
+    if (!writeFile(c.file, script))
+        throw std::runtime_error(qPrintable(QStringLiteral("cannot write ") + c.file));
+    const Run isql = runScript(c.file, c.theirs, isqlOptions);
+    if (isql.exitCode != 0)
+        throw std::runtime_error(qPrintable(QStringLiteral("isql failed: ") + isql.out + isql.err));
+    return c;
+}
+
+QString difference(const QString& theirs, const QString& ours)
+{
+    const QString rows = firstDifference(contents(theirs), contents(ours));
+    if (!rows.isEmpty())
+        return rows;
+    const QStringList ddl = extract(theirs);
+    if (ddl.size() <= 3)
+        return QStringLiteral("isql -x printed next to nothing:\n") + ddl.join(QLatin1Char('\n'));
+    return firstDifference(ddl, extract(ours));
 }
 
 QString employeeScript(QString* problem)
