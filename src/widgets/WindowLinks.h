@@ -4,7 +4,8 @@
 
 // What the main window's subsystems ask of one another. A subsystem takes the links it
 // needs by reference in its constructor, so a link nobody made does not compile; the window
-// makes them all (src/app/WindowLinks). Links only one subsystem asks for are declared beside it.
+// makes them all (src/app/SubsystemLinks). Links only one subsystem asks for are declared beside
+// it.
 
 // Runs SQL text as the Execute command does: results, log and errors in the result area.
 class StatementRunning
