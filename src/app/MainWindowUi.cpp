@@ -1,6 +1,7 @@
 #include "MainWindowUi.h"
 
 #include "CatalogPanel.h"
+#include "NamedWidgets.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -19,21 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QWidget* page(const char* name)
-{
-    auto* w = named(new QWidget, name);
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    return w;
-}
 
 QsciScintilla* editor(const char* name, QWidget* parent)
 {

@@ -1,6 +1,7 @@
 #include "CatalogPanel.h"
 
 #include "CatalogController.h"
+#include "NamedWidgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,25 +10,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QWidget* page(const char* name)
-{
-    auto* w = named(new QWidget, name);
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    return w;
-}
-
-} // namespace
 
 CatalogPanel::CatalogPanel(QWidget* parent) : QWidget(parent)
 {
