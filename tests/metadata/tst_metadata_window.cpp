@@ -69,15 +69,7 @@ class TestMetadataWindow : public QObject, MainWindowFixture
     const MainWindowUi& ui() const { return FWindow->ui(); }
     TDm& dm() { return FWindow->dm(); }
 
-    void clickTable(const QString& item)
-    {
-        QListWidget* list = ui().Catalog->ListTables;
-        const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
-        QVERIFY2(found.size() == 1, qPrintable(item));
-        list->scrollToItem(found.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-        QCOMPARE(list->currentItem(), found.first());
-    }
+    void clickTable(const QString& item) { clickCatalogTable(ui(), item); }
 
     int rowOf(TMemTable& table, const QString& name)
     {

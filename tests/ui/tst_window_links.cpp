@@ -5,6 +5,7 @@
 #include "FbConnection.h"
 #include "FbTestEnv.h"
 #include "FbTransaction.h"
+#include "MainWindowFixture.h"
 #include "ResultWindows.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
@@ -51,16 +52,6 @@ class TestWindowLinks : public QObject
     QString metadataCaption() const
     {
         return ui().PageControlScript->tabText(ui().PageControlScript->indexOf(ui().TabSheetMetadata));
-    }
-
-    void selectTable(const QString& item)
-    {
-        QListWidget* list = ui().Catalog->ListTables;
-        const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
-        QVERIFY2(found.size() == 1, qPrintable(item));
-        list->scrollToItem(found.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-        QCOMPARE(list->currentItem(), found.first());
     }
 
     // The command of the table list's own menu, as a right click offers it.
@@ -152,7 +143,7 @@ private slots:
     // Window keys (editors) to the catalog and the statement runner.
     void windowKeysReachTheCatalogAndTheRunner()
     {
-        selectTable(QStringLiteral("clientes"));
+        clickCatalogTable(ui(), QStringLiteral("clientes"));
         QCOMPARE(metadataCaption(), QStringLiteral("Metadata (Table: CLIENTES)"));
         // F8: the next table, shown with its DDL, as a click would.
         QTest::keyClick(ui().Catalog->ListTables, Qt::Key_F8);

@@ -1,12 +1,15 @@
 #include "MainWindowFixture.h"
 
+#include "CatalogPanel.h"
 #include "FbConnection.h"
+#include "MainWindowUi.h"
 #include "StoredProfiles.h"
 #include "TDm.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QTest>
 
 MainWindowFixture::~MainWindowFixture()
@@ -79,4 +82,14 @@ QString MainWindowFixture::closeWindow(Closing how)
     FPrompt.reset();
     FStore.reset();
     return unexpected;
+}
+
+void clickCatalogTable(const MainWindowUi& ui, const QString& item)
+{
+    QListWidget* list = ui.Catalog->ListTables;
+    const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
+    QVERIFY2(found.size() == 1, qPrintable(item));
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QCOMPARE(list->currentItem(), found.first());
 }

@@ -10,6 +10,12 @@
 #include <functional>
 #include <memory>
 
+struct MainWindowUi;
+
+// Clicks the catalog's table list on the item of that text, scrolled into view first, as a user
+// does; fails the running test when no single item has that text or the click did not select it.
+void clickCatalogTable(const MainWindowUi& ui, const QString& item);
+
 // The real main window on an embedded database of the test's own, started as a user starts it:
 // the settings name the database as the start-up profile, and the window connects on start.
 // A test class derives from it after QObject and calls its steps from its own slots; each step
