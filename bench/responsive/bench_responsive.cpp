@@ -199,8 +199,8 @@ int main(int argc, char** argv)
     const MainWindowUi& ui = window.ui();
     GapMeter gaps;
     auto runSql = [&](const QString& text) {
-        ui.PageControlScript->setCurrentIndex(0);
-        ui.MemoSql->setText(text);
+        ui.Editors->PageControlScript->setCurrentIndex(0);
+        ui.Editors->MemoSql->setText(text);
         ui.ActionExecute->trigger();
     };
 
@@ -242,8 +242,8 @@ int main(int argc, char** argv)
 
     // A script in the Script tab.
     {
-        ui.PageControlScript->setCurrentIndex(1);
-        ui.MemoScript->setText(script);
+        ui.Editors->PageControlScript->setCurrentIndex(1);
+        ui.Editors->MemoScript->setText(script);
         QElapsedTimer clock;
         clock.start();
         gaps.restart();

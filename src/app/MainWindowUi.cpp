@@ -3,8 +3,6 @@
 #include "CatalogPanel.h"
 #include "NamedWidgets.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,18 +13,10 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QsciScintilla* editor(const char* name, QWidget* parent)
-{
-    auto* e = named(new QsciScintilla(parent), name);
-    e->setUtf8(true);
-    return e;
-}
 
 // A strip button that runs an action but keeps a caption of its own.
 void bindButton(QToolButton* button, QAction* action, const QString& caption)
@@ -216,44 +206,7 @@ void MainWindowUi::setupLeftPanel(QWidget* parent)
 
 void MainWindowUi::setupRightArea(QWidget* parent)
 {
-    PageControlScript = named(new QTabWidget(parent), "PageControlScript");
-
-    TabSheetSql = page("TabSheetSql");
-    SpeedBarSql = named(new QWidget(TabSheetSql), "SpeedBarSql");
-    SpeedBarSql->setLayout(new QHBoxLayout);
-    SpeedBarSql->layout()->setContentsMargins(0, 0, 0, 0);
-    TabSheetSql->layout()->addWidget(SpeedBarSql);
-    SplitterSql = named(new QSplitter(Qt::Vertical, TabSheetSql), "SplitterSql");
-    MemoSql = editor("MemoSql", SplitterSql);
-    PageControlConsultas = named(new QTabWidget(SplitterSql), "PageControlConsultas");
-    TabSheetCommands = page("TabSheetCommands");
-    TabSheetError = page("TabSheetError");
-    PageControlConsultas->addTab(TabSheetCommands, QStringLiteral("Commands"));
-    PageControlConsultas->addTab(TabSheetError, QStringLiteral("Error"));
-    SplitterSql->setCollapsible(0, false);
-    TabSheetSql->layout()->addWidget(SplitterSql);
-    PanelParamBy = named(new QWidget(TabSheetSql), "PanelParamBy");
-    PanelParamBy->setLayout(new QVBoxLayout);
-    PanelParamBy->layout()->setContentsMargins(0, 0, 0, 0);
-    TabSheetSql->layout()->addWidget(PanelParamBy);
-    PageControlScript->addTab(TabSheetSql, QStringLiteral("SQL Editor"));
-
-    TabSheetScript = page("TabSheetScript");
-    SpeedBarScript = named(new QWidget(TabSheetScript), "SpeedBarScript");
-    SpeedBarScript->setLayout(new QHBoxLayout);
-    SpeedBarScript->layout()->setContentsMargins(0, 0, 0, 0);
-    TabSheetScript->layout()->addWidget(SpeedBarScript);
-    MemoScript = editor("MemoScript", TabSheetScript);
-    TabSheetScript->layout()->addWidget(MemoScript);
-    PageControlScript->addTab(TabSheetScript, QStringLiteral("Script"));
-
-    TabSheetMetadata = page("TabSheetMetadata");
-    MemoMetadata = editor("MemoMetadata", TabSheetMetadata);
-    TabSheetMetadata->layout()->addWidget(MemoMetadata);
-    PageControlScript->addTab(TabSheetMetadata, QStringLiteral("Metadata"));
-
-    TabSheetInsertUpdate = page("TabSheetInsertUpdate");
-    MemoInsertUpdate = editor("MemoInsertUpdate", TabSheetInsertUpdate);
-    TabSheetInsertUpdate->layout()->addWidget(MemoInsertUpdate);
-    PageControlScript->addTab(TabSheetInsertUpdate, QStringLiteral("Script Insert/Update"));
+    Editors = new EditorAreaPanel(parent);
+    Results = new ResultAreaPanel;
+    Editors->placeResults(Results);
 }

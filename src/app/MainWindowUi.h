@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CatalogPanel.h"
+#include "EditorAreaPanel.h"
+#include "ResultAreaPanel.h"
 
 #include <QtGlobal>
 
@@ -10,15 +12,14 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QSplitter;
-class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
-class QsciScintilla;
 
-// The main window's controls, built in code the way a form designer would lay them out, and
-// the subsystems' own panels placed among them. Subsystem controllers receive pointers into
-// this struct; the window owns every widget.
+// The main window's own controls (the command strip, the connection box, menus and actions),
+// built in code the way a form designer would lay them out, and the subsystems' panels placed
+// among them: the catalog's on the left, the editor area on the right with the result area
+// below its SQL editor. The window owns every widget.
 struct MainWindowUi
 {
     void setupUi(QMainWindow* window);
@@ -39,23 +40,9 @@ struct MainWindowUi
     QSplitter* SplitterLeft = nullptr;
     CatalogPanel* Catalog = nullptr; // the catalog browser's own panel, placed here
 
-    // Right area
-    QTabWidget* PageControlScript = nullptr;
-    QWidget* TabSheetSql = nullptr;
-    QWidget* SpeedBarSql = nullptr;
-    QSplitter* SplitterSql = nullptr;
-    QsciScintilla* MemoSql = nullptr;
-    QTabWidget* PageControlConsultas = nullptr;
-    QWidget* TabSheetCommands = nullptr; // filled by the statement runner
-    QWidget* TabSheetError = nullptr;
-    QWidget* PanelParamBy = nullptr;
-    QWidget* TabSheetScript = nullptr;
-    QWidget* SpeedBarScript = nullptr;
-    QsciScintilla* MemoScript = nullptr;
-    QWidget* TabSheetMetadata = nullptr;
-    QsciScintilla* MemoMetadata = nullptr;
-    QWidget* TabSheetInsertUpdate = nullptr;
-    QsciScintilla* MemoInsertUpdate = nullptr;
+    // Right area: the editor area, with the result area below its SQL editor
+    EditorAreaPanel* Editors = nullptr;
+    ResultAreaPanel* Results = nullptr;
 
     // Bottom
     QLabel* LabelPosicao = nullptr;

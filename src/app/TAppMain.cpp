@@ -115,7 +115,7 @@ void TAppMain::FormCreate(const QString& firstArgument)
     FDefaultSQLSql = 0;
     FDefaultSQLScript = 0;
     FProfiles->setDefaultDB(QString());
-    FUi.PanelParamBy->hide();
+    FUi.Editors->PanelParamBy->hide();
 
     const MainWindowValues values = MainWindowValues::read(FStore);
     FUi.Catalog->EditFilter->setText(values.Filter);
@@ -129,16 +129,17 @@ void TAppMain::FormCreate(const QString& firstArgument)
             ? values.DefaultComboFilter
             : -1);
 
-    FUi.PageControlScript->setCurrentIndex(0);
+    FUi.Editors->PageControlScript->setCurrentIndex(0);
     setSplitterSecondHeight(FUi.Catalog->SplitterTables, 250);
     // The editor and the results share the area 3:2 and keep that share as the window
     // grows; left to their size hints the results got a strip of a few rows.
-    FUi.SplitterSql->setStretchFactor(0, 3);
-    FUi.SplitterSql->setStretchFactor(1, 2);
-    FUi.SplitterSql->setSizes({300, 200});
+    FUi.Editors->SplitterSql->setStretchFactor(0, 3);
+    FUi.Editors->SplitterSql->setStretchFactor(1, 2);
+    FUi.Editors->SplitterSql->setSizes({300, 200});
     FUi.Catalog->PageControlTables->setCurrentIndex(0);
     FUi.Catalog->PageControlPrincipal->setCurrentIndex(0);
-    FUi.PageControlScript->setTabVisible(FUi.PageControlScript->indexOf(FUi.TabSheetInsertUpdate), false);
+    FUi.Editors->PageControlScript->setTabVisible(
+        FUi.Editors->PageControlScript->indexOf(FUi.Editors->TabSheetInsertUpdate), false);
 
     FUi.mDetails->setChecked(true);
     FProfiles->LoadDatabases();
@@ -377,13 +378,13 @@ WindowPlacement TAppMain::placement()
          }},
         {QStringLiteral("PageControlTables"), splitterPart(FUi.Catalog->SplitterTables, 1),
          [this](int h) { setSplitterSecondHeight(FUi.Catalog->SplitterTables, h); }},
-        {QStringLiteral("MemoSql"), splitterPart(FUi.SplitterSql, 0),
+        {QStringLiteral("MemoSql"), splitterPart(FUi.Editors->SplitterSql, 0),
          [this](int h) {
-             const int total = qMax(FUi.SplitterSql->height(), h + 100);
-             FUi.SplitterSql->setSizes({h, total - h});
+             const int total = qMax(FUi.Editors->SplitterSql->height(), h + 100);
+             FUi.Editors->SplitterSql->setSizes({h, total - h});
          }},
-        {QStringLiteral("PageControlConsultas"), splitterPart(FUi.SplitterSql, 1),
-         [this](int h) { setSplitterSecondHeight(FUi.SplitterSql, h); }},
+        {QStringLiteral("PageControlConsultas"), splitterPart(FUi.Editors->SplitterSql, 1),
+         [this](int h) { setSplitterSecondHeight(FUi.Editors->SplitterSql, h); }},
     };
     return WindowPlacement(*this, QStringLiteral("Main\\"), 3, heights);
 }

@@ -55,7 +55,7 @@ void TAppMain::wireProfiles()
     view.LabelDBString = FUi.LabelDBString;
     view.PopupDB = FUi.PopupDB;
     view.ActionUpdate = FUi.ActionUpdate;
-    view.PageControlConsultas = FUi.PageControlConsultas;
+    view.PageControlConsultas = FUi.Results;
     // Connecting reads the catalog; disconnecting asks about pending edits and clears it.
     FProfiles = std::make_unique<ProfilesController>(*FDm, FStore, FPrompt, *FProtector, view, FLinks, FLinks,
                                                      FLinks, FLinks, this);
@@ -71,7 +71,7 @@ void TAppMain::wireCatalog()
     view.InternalTables1 = FUi.InternalTables1;
     view.ActionUpdate = FUi.ActionUpdate;
     view.mDetails = FUi.mDetails;
-    view.MemoSql = FUi.MemoSql;
+    view.MemoSql = FUi.Editors->MemoSql;
     FCatalog =
         std::make_unique<CatalogController>(*FDm, view, FLinks, *FProfiles, FLinks, FLinks, FLinks, this);
 }
@@ -80,10 +80,10 @@ void TAppMain::wireMetadata()
 {
     MetadataView view;
     view.window = this;
-    view.PageControlScript = FUi.PageControlScript;
-    view.TabSheetMetadataGeral = FUi.TabSheetMetadata;
-    view.MemoMetadataGeral = FUi.MemoMetadata;
-    view.MemoSql = FUi.MemoSql;
+    view.PageControlScript = FUi.Editors->PageControlScript;
+    view.TabSheetMetadataGeral = FUi.Editors->TabSheetMetadata;
+    view.MemoMetadataGeral = FUi.Editors->MemoMetadata;
+    view.MemoSql = FUi.Editors->MemoSql;
     view.PageControlPrincipal = FUi.Catalog->PageControlPrincipal;
     view.TabSheetStoredProcedures = FUi.Catalog->TabSheetStoredProcedures;
     view.ActionMetadata = FUi.ActionMetadata;
@@ -99,13 +99,11 @@ void TAppMain::wireExec()
 {
     ExecView view;
     view.window = this;
-    view.MemoSql = FUi.MemoSql;
-    view.MemoScript = FUi.MemoScript;
-    view.PageControlScript = FUi.PageControlScript;
-    view.PageControlConsultas = FUi.PageControlConsultas;
-    view.TabSheetCommands = FUi.TabSheetCommands;
-    view.TabSheetError = FUi.TabSheetError;
-    view.PanelParamBy = FUi.PanelParamBy;
+    view.MemoSql = FUi.Editors->MemoSql;
+    view.MemoScript = FUi.Editors->MemoScript;
+    view.PageControlScript = FUi.Editors->PageControlScript;
+    view.PanelParamBy = FUi.Editors->PanelParamBy;
+    FUi.Results->fill(view);
     view.BtnExecute = FUi.BtnExecute;
     view.BtnCommit = FUi.BtnCommit;
     view.BtnRollback = FUi.BtnRollback;
@@ -115,16 +113,16 @@ void TAppMain::wireExec()
     FExec = std::make_unique<ExecController>(*FDm, FPrompt, view, FLinks, FLinks, this);
     FExec->connectActions();
     // The editor's own menu, with running one line of it below.
-    FUi.MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FUi.MemoSql, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        std::unique_ptr<QMenu> menu(FUi.MemoSql->createStandardContextMenu());
+    FUi.Editors->MemoSql->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FUi.Editors->MemoSql, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(FUi.Editors->MemoSql->createStandardContextMenu());
         if (!menu)
             menu = std::make_unique<QMenu>();
         menu->addSeparator();
         menu->addAction(FUi.ActionExecute);
         menu->addMenu(FExec->runner().ExecutaPorLinha);
         menu->addAction(FScripts->Limpaselect1);
-        menu->exec(FUi.MemoSql->mapToGlobal(pos));
+        menu->exec(FUi.Editors->MemoSql->mapToGlobal(pos));
     });
 }
 
@@ -138,17 +136,7 @@ void TAppMain::wireEditors()
 {
     EditorsView view;
     view.window = this;
-    view.PageControlScript = FUi.PageControlScript;
-    view.TabSheetSql = FUi.TabSheetSql;
-    view.TabSheetScript = FUi.TabSheetScript;
-    view.TabSheetMetadata = FUi.TabSheetMetadata;
-    view.SpeedBarSql = FUi.SpeedBarSql;
-    view.SpeedBarScript = FUi.SpeedBarScript;
-    view.PanelParamBy = FUi.PanelParamBy;
-    view.MemoSql = FUi.MemoSql;
-    view.MemoScript = FUi.MemoScript;
-    view.MemoMetadata = FUi.MemoMetadata;
-    view.MemoInsertUpdate = FUi.MemoInsertUpdate;
+    FUi.Editors->fill(view);
     view.LabelPosicao = FUi.LabelPosicao;
     view.ListTables = FUi.Catalog->ListTables;
     view.ActionExecute = FUi.ActionExecute;
@@ -166,7 +154,7 @@ void TAppMain::wireSearch()
 {
     SearchView view;
     view.window = this;
-    view.MemoSql = FUi.MemoSql;
+    view.MemoSql = FUi.Editors->MemoSql;
     view.ListTables = FUi.Catalog->ListTables;
     view.ActionNewFind = FUi.ActionFind;
     view.ActionFindNext = FUi.ActionFindNext;
@@ -178,10 +166,10 @@ void TAppMain::wireScripts()
 {
     ScriptsView view;
     view.window = this;
-    view.MemoSql = FUi.MemoSql;
-    view.MemoScriptInsertUpdate = FUi.MemoInsertUpdate;
-    view.PageControlScript = FUi.PageControlScript;
-    view.TabScriptInsertUpdate = FUi.TabSheetInsertUpdate;
+    view.MemoSql = FUi.Editors->MemoSql;
+    view.MemoScriptInsertUpdate = FUi.Editors->MemoInsertUpdate;
+    view.PageControlScript = FUi.Editors->PageControlScript;
+    view.TabScriptInsertUpdate = FUi.Editors->TabSheetInsertUpdate;
     view.BtnExportTo = FUi.BtnExportTo;
     view.mExport = FUi.ActionExportAll;
     // Also the Insert and Update buttons of every result window.

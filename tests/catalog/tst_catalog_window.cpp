@@ -121,7 +121,7 @@ private slots:
             click << w.dm().IBDatabase.traffic().runs - atStart.runs;
             QVERIFY(prompt.unexpectedCalls().isEmpty());
             // The click showed the wide table's DDL, all of it.
-            const QString ddl = w.ui().MemoMetadata->text();
+            const QString ddl = w.ui().Editors->MemoMetadata->text();
             if (db == FLarge)
                 for (const QString& part :
                      {QStringLiteral("C59 INTEGER NOT NULL"), QStringLiteral("M9 SMALLINT [2, 3]"),
@@ -193,14 +193,14 @@ private slots:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
             QCOMPARE(list->currentItem(), target);
             click = relay.roundTrips() - startUp;
-            QVERIFY(w.ui().MemoMetadata->text().contains(QLatin1String("CREATE TABLE PEDIDOS")));
+            QVERIFY(w.ui().Editors->MemoMetadata->text().contains(QLatin1String("CREATE TABLE PEDIDOS")));
             QListWidgetItem* noted = item(w, QStringLiteral("noted"));
             QVERIFY(noted);
             const qint64 beforeNoted = relay.roundTrips();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(noted).center());
             QCOMPARE(list->currentItem(), noted);
             notedClick = relay.roundTrips() - beforeNoted;
-            const QString ddl = w.ui().MemoMetadata->text();
+            const QString ddl = w.ui().Editors->MemoMetadata->text();
             for (const QString& part :
                  {QStringLiteral("ID INTEGER DEFAULT 0 NOT NULL"),
                   QStringLiteral("CODE VARCHAR(10) DEFAULT 'A'"),

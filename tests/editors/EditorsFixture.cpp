@@ -16,32 +16,6 @@
 
 namespace {
 
-QWidget* page(QTabWidget* tabs, const QString& caption)
-{
-    auto* w = new QWidget;
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabs->addTab(w, caption);
-    return w;
-}
-
-QWidget* strip(QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    parent->layout()->addWidget(w);
-    return w;
-}
-
-QsciScintilla* editor(QWidget* parent)
-{
-    auto* e = new QsciScintilla(parent);
-    e->setUtf8(true);
-    parent->layout()->addWidget(e);
-    return e;
-}
-
 QAction* action(QMainWindow& window, const QString& text, const QKeySequence& key)
 {
     auto* a = new QAction(text, &window);
@@ -58,25 +32,26 @@ EditorsWindow::EditorsWindow()
     auto* layout = new QHBoxLayout(central);
     ListTables = new QListWidget;
     layout->addWidget(ListTables);
-    PageControlScript = new QTabWidget;
-    layout->addWidget(PageControlScript, 1);
+    // The real editor area, without the result area the statement runner would place in it.
+    area = new EditorAreaPanel;
+    layout->addWidget(area, 1);
     window.setCentralWidget(central);
     LabelPosicao = new QLabel;
     window.statusBar()->addWidget(LabelPosicao);
 
-    TabSheetSql = page(PageControlScript, QStringLiteral("SQL Editor"));
-    SpeedBarSql = strip(TabSheetSql);
-    MemoSql = editor(TabSheetSql);
-    PanelParamBy = new QWidget(TabSheetSql);
+    PageControlScript = area->PageControlScript;
+    TabSheetSql = area->TabSheetSql;
+    SpeedBarSql = area->SpeedBarSql;
+    MemoSql = area->MemoSql;
+    PanelParamBy = area->PanelParamBy;
     PanelParamBy->setMinimumHeight(30);
-    TabSheetSql->layout()->addWidget(PanelParamBy);
-    TabSheetScript = page(PageControlScript, QStringLiteral("Script"));
-    SpeedBarScript = strip(TabSheetScript);
-    MemoScript = editor(TabSheetScript);
-    TabSheetMetadata = page(PageControlScript, QStringLiteral("Metadata"));
-    MemoMetadata = editor(TabSheetMetadata);
-    TabSheetInsertUpdate = page(PageControlScript, QStringLiteral("Script Insert/Update"));
-    MemoInsertUpdate = editor(TabSheetInsertUpdate);
+    TabSheetScript = area->TabSheetScript;
+    SpeedBarScript = area->SpeedBarScript;
+    MemoScript = area->MemoScript;
+    TabSheetMetadata = area->TabSheetMetadata;
+    MemoMetadata = area->MemoMetadata;
+    TabSheetInsertUpdate = area->TabSheetInsertUpdate;
+    MemoInsertUpdate = area->MemoInsertUpdate;
 
     // With the shortcuts the real window gives them, so a key must not run twice.
     ActionExecute = action(window, QStringLiteral("Execute"), QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -88,17 +63,7 @@ EditorsWindow::EditorsWindow()
 
     EditorsView view;
     view.window = &window;
-    view.PageControlScript = PageControlScript;
-    view.TabSheetSql = TabSheetSql;
-    view.TabSheetScript = TabSheetScript;
-    view.TabSheetMetadata = TabSheetMetadata;
-    view.SpeedBarSql = SpeedBarSql;
-    view.SpeedBarScript = SpeedBarScript;
-    view.PanelParamBy = PanelParamBy;
-    view.MemoSql = MemoSql;
-    view.MemoScript = MemoScript;
-    view.MemoMetadata = MemoMetadata;
-    view.MemoInsertUpdate = MemoInsertUpdate;
+    area->fill(view);
     view.LabelPosicao = LabelPosicao;
     view.ListTables = ListTables;
     view.ActionExecute = ActionExecute;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorAreaPanel.h"
 #include "EditorsController.h"
 #include "ScriptedPrompt.h"
 #include "SettingsStore.h"
@@ -50,6 +51,7 @@ public:
     SettingsStore store;
     ScriptedPrompt prompt;
     QMainWindow window;
+    EditorAreaPanel* area = nullptr;
     QTabWidget* PageControlScript = nullptr;
     QWidget* TabSheetSql = nullptr;
     QWidget* TabSheetScript = nullptr;

@@ -55,13 +55,11 @@ void ExecFixture::setUpOn(const QString& databaseName, const QStringList& params
 
     ExecView view;
     view.window = mainWindow.get();
-    view.MemoSql = ui.MemoSql;
-    view.MemoScript = ui.MemoScript;
-    view.PageControlScript = ui.PageControlScript;
-    view.PageControlConsultas = ui.PageControlConsultas;
-    view.TabSheetCommands = ui.TabSheetCommands;
-    view.TabSheetError = ui.TabSheetError;
-    view.PanelParamBy = ui.PanelParamBy;
+    view.MemoSql = ui.Editors->MemoSql;
+    view.MemoScript = ui.Editors->MemoScript;
+    view.PageControlScript = ui.Editors->PageControlScript;
+    view.PanelParamBy = ui.Editors->PanelParamBy;
+    ui.Results->fill(view);
     view.BtnExecute = ui.BtnExecute;
     view.BtnCommit = ui.BtnCommit;
     view.BtnRollback = ui.BtnRollback;
@@ -70,7 +68,7 @@ void ExecFixture::setUpOn(const QString& databaseName, const QStringList& params
     view.ActionRollback = ui.ActionRollback;
     exec = std::make_unique<ExecController>(*dm, prompt, view, connection, resultCommands);
     exec->connectActions();
-    ui.PanelParamBy->hide();
+    ui.Editors->PanelParamBy->hide();
     exec->runner().HideResults();
     exec->runCommands().refreshRunCommands();
 }
@@ -117,7 +115,7 @@ QStringList ExecFixture::seenHere(const QString& select)
 QStringList ExecFixture::visibleTabs() const
 {
     QStringList captions;
-    QTabWidget* pages = ui.PageControlConsultas;
+    QTabWidget* pages = ui.Results;
     for (int i = 0; i < pages->count(); ++i)
         if (pages->isTabVisible(i))
             captions.append(pages->tabText(i));
@@ -126,19 +124,19 @@ QStringList ExecFixture::visibleTabs() const
 
 QString ExecFixture::activeTab() const
 {
-    QTabWidget* pages = ui.PageControlConsultas;
+    QTabWidget* pages = ui.Results;
     const int at = pages->currentIndex();
     return at >= 0 && pages->isTabVisible(at) ? pages->tabText(at) : QString();
 }
 
 bool ExecFixture::tabVisible(QWidget* tab) const
 {
-    return ui.PageControlConsultas->isTabVisible(ui.PageControlConsultas->indexOf(tab));
+    return ui.Results->isTabVisible(ui.Results->indexOf(tab));
 }
 
 QString ExecFixture::tabText(QWidget* tab) const
 {
-    return ui.PageControlConsultas->tabText(ui.PageControlConsultas->indexOf(tab));
+    return ui.Results->tabText(ui.Results->indexOf(tab));
 }
 
 QString ExecFixture::commandsLog() const

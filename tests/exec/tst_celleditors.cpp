@@ -79,7 +79,7 @@ class TestCellEditors : public QObject
         } else if (how == QLatin1String("enter")) {
             QTest::keyClick(editor, Qt::Key_Return);
         } else {
-            F->ui.MemoSql->setFocus();
+            F->ui.Editors->MemoSql->setFocus();
         }
         QCoreApplication::processEvents();
         // Tab goes on to edit the next cell; leave that one without a change.
@@ -331,7 +331,7 @@ void TestCellEditors::textThatIsNoValueKeepsTheEditorOpen()
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell(0, "NAME")).center());
     stillOpen("a click on another cell");
     QCOMPARE(view()->currentIndex(), at);
-    F->ui.MemoSql->setFocus();
+    F->ui.Editors->MemoSql->setFocus();
     stillOpen("a click outside the grid");
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Escape);

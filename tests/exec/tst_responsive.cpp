@@ -160,11 +160,11 @@ private slots:
             QTest::mouseClick(ui().BtnCommit, Qt::LeftButton);
             ui().ActionCommit->trigger();
             // Another editor takes typing meanwhile.
-            ui().MemoScript->setFocus();
-            QTest::keyClicks(ui().MemoScript, QStringLiteral("typed"));
-            typed = ui().MemoScript->text();
+            ui().Editors->MemoScript->setFocus();
+            QTest::keyClicks(ui().Editors->MemoScript, QStringLiteral("typed"));
+            typed = ui().Editors->MemoScript->text();
         });
-        execute(ui().MemoSql,
+        execute(ui().Editors->MemoSql,
                 QStringLiteral("insert into orders values (2, 'kept');\n") + kEndless + QLatin1Char(';'));
 
         QVERIFY2(ticker.ticks > 5, qPrintable(QString::number(ticker.ticks)));
@@ -197,7 +197,7 @@ private slots:
             closedAtOnce = FWindow->close();
         });
         poll->start(20);
-        execute(ui().MemoSql, kEndless);
+        execute(ui().Editors->MemoSql, kEndless);
         QVERIFY(!closedAtOnce); // the close waits for the work to stop
         QVERIFY(!FPrompt->calls().isEmpty());
         QCOMPARE(FPrompt->calls().first().kind, ScriptedPrompt::Kind::YesNo);
@@ -210,7 +210,7 @@ private slots:
     void lastStopsOnEscKeepingTheRowsAndResumes()
     {
         const qint64 foreignBefore = fb::Connection::foreignThreadCalls();
-        execute(ui().MemoSql, kSlowSelect);
+        execute(ui().Editors->MemoSql, kSlowSelect);
         TfrmSelect* w = window(1);
         QVERIFY(w);
         ResultQuery* query = w->Query();
@@ -252,14 +252,14 @@ private slots:
 
     void scriptStopsOnEsc()
     {
-        ui().PageControlScript->setCurrentIndex(1);
+        ui().Editors->PageControlScript->setCurrentIndex(1);
         Ticker ticker;
         escapeWhenRunning(QStringLiteral("Script"));
-        execute(ui().MemoScript, QStringLiteral("insert into orders values (3, 'script');\n"
-                                                "execute block as declare i bigint = 0; begin "
-                                                "while (i < 10000000000) do i = i + 1; end;\n"
-                                                "insert into orders values (4, 'never');\n"));
-        ui().PageControlScript->setCurrentIndex(0);
+        execute(ui().Editors->MemoScript, QStringLiteral("insert into orders values (3, 'script');\n"
+                                                         "execute block as declare i bigint = 0; begin "
+                                                         "while (i < 10000000000) do i = i + 1; end;\n"
+                                                         "insert into orders values (4, 'never');\n"));
+        ui().Editors->PageControlScript->setCurrentIndex(0);
         QVERIFY2(ticker.ticks > 5, qPrintable(QString::number(ticker.ticks)));
         QVERIFY(!FPrompt->calls().isEmpty());
         const ScriptedPrompt::Call said = FPrompt->calls().last();
@@ -275,7 +275,7 @@ private slots:
 
     void exportFetchesTheSameCursorAndStopsOnEsc()
     {
-        execute(ui().MemoSql, kSlowSelect);
+        execute(ui().Editors->MemoSql, kSlowSelect);
         TfrmSelect* w = window(1);
         QVERIFY(w);
         const QString path = FEnv.path(QStringLiteral("stopped.xlsx"));

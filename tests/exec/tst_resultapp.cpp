@@ -50,7 +50,7 @@ class TestResultApp : public QObject, MainWindowFixture
     QStringList visibleTabs() const
     {
         QStringList tabs;
-        QTabWidget* pages = ui().PageControlConsultas;
+        QTabWidget* pages = ui().Results;
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 tabs << pages->tabText(i);
@@ -62,7 +62,7 @@ class TestResultApp : public QObject, MainWindowFixture
     // Types the text into the SQL editor and presses Ctrl+E there.
     void execute(const QString& text)
     {
-        QsciScintilla* memo = ui().MemoSql;
+        QsciScintilla* memo = ui().Editors->MemoSql;
         memo->setText(text);
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_E, Qt::ControlModifier);
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, selectLine);
         QFETCH(QString, typed);
-        QsciScintilla* memo = ui().MemoSql;
+        QsciScintilla* memo = ui().Editors->MemoSql;
         memo->setText(text);
         memo->setFocus();
         if (selectLine < 0)
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(visibleTabs(), QStringList{"Query1 (big)"});
         TfrmSelect* w = window(1);
         QVERIFY(w->Query()->isOpen());
-        QTest::keyClick(ui().MemoSql, Qt::Key_F5);
+        QTest::keyClick(ui().Editors->MemoSql, Qt::Key_F5);
         QVERIFY(FWindow->dm().isConnected());
         QCOMPARE(visibleTabs(), QStringList{});
         QVERIFY(!w->Query()->isOpen());
@@ -281,8 +281,8 @@ private slots:
         FWindow->resize(700, 500);
         QTest::qWait(50);
         FWindow->resize(1200, 1000);
-        QTRY_VERIFY(ui().SplitterSql->height() > 600);
-        const QList<int> sizes = ui().SplitterSql->sizes();
+        QTRY_VERIFY(ui().Editors->SplitterSql->height() > 600);
+        const QList<int> sizes = ui().Editors->SplitterSql->sizes();
         QCOMPARE(sizes.size(), 2);
         const int total = sizes.at(0) + sizes.at(1);
         QVERIFY2(sizes.at(1) >= total / 3,

@@ -470,13 +470,13 @@ void TestResultEdits::ctrlDigitErrorIsReportedAfterTheKey()
     ScriptedPrompt prompt;
     std::unique_ptr<TAppMain> app = appOnDatabase(store, prompt);
     QVERIFY(app);
-    app->ui().MemoSql->setText(QStringLiteral("select id from orders"));
-    app->ui().MemoSql->setFocus();
+    app->ui().Editors->MemoSql->setText(QStringLiteral("select id from orders"));
+    app->ui().Editors->MemoSql->setFocus();
     app->dm().disconnect(); // the transaction cannot start now
     // The failure must not unwind through Qt's key delivery.
-    QTest::keyClick(app->ui().MemoSql, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(app->ui().Editors->MemoSql, Qt::Key_1, Qt::ControlModifier);
     QVERIFY(!reportedError().isEmpty());
-    QVERIFY(!app->ui().MemoSql->text().contains(QLatin1Char('1')));
+    QVERIFY(!app->ui().Editors->MemoSql->text().contains(QLatin1Char('1')));
 }
 
 QTEST_MAIN(TestResultEdits)

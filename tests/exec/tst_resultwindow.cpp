@@ -92,7 +92,7 @@ void TestResultWindow::windowReusedByNumber()
     F->runner().ExecSQL(QStringLiteral("select id, name from items"));
     QCOMPARE(F->results().FFormSelectCount(), 1);
     QCOMPARE(F->window(1), first);
-    QCOMPARE(F->ui.PageControlConsultas->count(), 3); // Commands, Error, Query1
+    QCOMPARE(F->ui.Results->count(), 3); // Commands, Error, Query1
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (items)"});
     QCOMPARE(F->activeTab(), QStringLiteral("Query1 (items)"));
     QCOMPARE(first->Query()->columnCount(), 2);
@@ -384,7 +384,7 @@ void TestResultWindow::activeWindowQueries()
 {
     F->runner().ExecSQL(QStringLiteral("select id from orders; select id from items"));
     QCOMPARE(F->results().QueryFirst(), F->window(1)->Query());
-    F->ui.PageControlConsultas->setCurrentWidget(F->results().tab(2));
+    F->ui.Results->setCurrentWidget(F->results().tab(2));
     QCOMPARE(F->results().QueryAtual(), F->window(2)->Query());
     QVERIFY(!F->results().cdsQueryAtual());
     F->window(2)->BtnAllowModifyClick();

@@ -154,7 +154,7 @@ void TestRunner::parameterIsSubstituted()
     QCOMPARE(w->Query()->rowCount(), 1);
     QCOMPARE(w->Query()->value(0, 0).toString(), QStringLiteral("fifth"));
     QCOMPARE(F->runner().LabelParamBy->text(), QStringLiteral("ID=5"));
-    QVERIFY(!F->ui.PanelParamBy->isHidden());
+    QVERIFY(!F->ui.Editors->PanelParamBy->isHidden());
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (orders)"});
 }
 
@@ -201,8 +201,8 @@ void TestRunner::execRow()
     QFETCH(int, row);
     QFETCH(int, caretLine);
     F->runner().ExecSQL(QStringLiteral("select id from t"));
-    F->ui.MemoSql->setText(editor);
-    F->ui.MemoSql->setCursorPosition(caretLine, 0);
+    F->ui.Editors->MemoSql->setText(editor);
+    F->ui.Editors->MemoSql->setCursorPosition(caretLine, 0);
     F->runner().ExecRow(row);
     QTEST(F->visibleTabs(), "tabs");
 }
@@ -217,7 +217,7 @@ void TestRunner::lineMenu()
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
     QCOMPARE(actions.at(3)->text(), QStringLiteral("Linha 3"));
     QCOMPARE(actions.at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
-    F->ui.MemoSql->setText(QStringLiteral("select id from orders\nselect id from items"));
+    F->ui.Editors->MemoSql->setText(QStringLiteral("select id from orders\nselect id from items"));
     actions.at(2)->trigger(); // "Linha 2"
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (items)"});
 }
@@ -238,11 +238,11 @@ void TestRunner::executeCommand()
 {
     QFETCH(int, page);
     QFETCH(bool, select);
-    F->ui.MemoSql->setText(QStringLiteral("select id from orders;\nselect id from items;"));
-    F->ui.MemoScript->setText(QStringLiteral("insert into stock values (9, 9);"));
+    F->ui.Editors->MemoSql->setText(QStringLiteral("select id from orders;\nselect id from items;"));
+    F->ui.Editors->MemoScript->setText(QStringLiteral("insert into stock values (9, 9);"));
     if (select)
-        F->ui.MemoSql->setSelection(1, 0, 1, 20);
-    F->ui.PageControlScript->setCurrentIndex(page);
+        F->ui.Editors->MemoSql->setSelection(1, 0, 1, 20);
+    F->ui.Editors->PageControlScript->setCurrentIndex(page);
     F->ui.ActionExecute->trigger();
     QTEST(F->visibleTabs(), "tabs");
     const bool scriptRun = F->seenHere(QStringLiteral("select count(*) from stock")) == QStringList{"1"};
@@ -260,9 +260,9 @@ void TestRunner::typedCommitOrRollbackIsRefused_data()
 void TestRunner::typedCommitOrRollbackIsRefused()
 {
     QFETCH(QString, control);
-    F->ui.MemoSql->setText(QStringLiteral("insert into stock values (7, 7);\n") + control +
-                           QStringLiteral("\ninsert into stock values (8, 8);"));
-    F->runner().ExecSQL(F->ui.MemoSql->text());
+    F->ui.Editors->MemoSql->setText(QStringLiteral("insert into stock values (7, 7);\n") + control +
+                                    QStringLiteral("\ninsert into stock values (8, 8);"));
+    F->runner().ExecSQL(F->ui.Editors->MemoSql->text());
     QCOMPARE(F->visibleTabs(), (QStringList{"2 Commands", "1 Error"}));
     const QString log = F->errorLog();
     QVERIFY2(log.contains(QLatin1String("press the Commit or Rollback button")), qPrintable(log));
@@ -283,7 +283,7 @@ void TestRunner::ignoredWithoutProfile()
     QVERIFY(F->ui.ActionExecute->isEnabled()); // the command stays; it checks for itself
     F->runner().ExecSQL(QStringLiteral("update stock set x = 1"));
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (orders)"}); // nothing cleared, nothing run
-    F->ui.MemoSql->setText(QStringLiteral("update stock set x = 1"));
+    F->ui.Editors->MemoSql->setText(QStringLiteral("update stock set x = 1"));
     F->runner().ActionExecuteExecute();
     QCOMPARE(F->visibleTabs(), QStringList{"Query1 (orders)"});
 }
@@ -295,7 +295,7 @@ void TestRunner::transactionThatCannotStartEscapes()
                              F->runner().ExecSQL(QStringLiteral("select id from orders; select 1 from t")));
     QVERIFY(F->visibleTabs().isEmpty());
     // From the Execute command the error reaches the application's handler after the action.
-    F->ui.MemoSql->setText(QStringLiteral("select id from orders"));
+    F->ui.Editors->MemoSql->setText(QStringLiteral("select id from orders"));
     F->ui.ActionExecute->trigger();
     QVERIFY_THROWS_EXCEPTION(fb::Error, QCoreApplication::sendPostedEvents());
     QVERIFY(F->visibleTabs().isEmpty());

@@ -44,7 +44,7 @@ class TestScriptRunner : public QObject
     std::unique_ptr<TAppMain> FMain;
     std::unique_ptr<fb::Connection> FOther;
 
-    QsciScintilla* memo() const { return FMain->ui().MemoScript; }
+    QsciScintilla* memo() const { return FMain->ui().Editors->MemoScript; }
     QStringList seenByOthers(const QString& select) { return FbTestEnv::firstColumn(*FOther, select); }
 
     // Pastes the text into the Script tab's editor and presses Ctrl+E there.
@@ -102,7 +102,7 @@ private slots:
         FMain->show();
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-        FMain->ui().PageControlScript->setCurrentWidget(FMain->ui().TabSheetScript);
+        FMain->ui().Editors->PageControlScript->setCurrentWidget(FMain->ui().Editors->TabSheetScript);
         FOther = std::make_unique<fb::Connection>();
         FOther->attach(FDatabase, FbTestEnv::params());
     }
@@ -198,11 +198,11 @@ private slots:
     void commitAndRollbackInTheScriptAreTheCommands()
     {
         // Parameters of the SQL editor are forgotten by a COMMIT in the script, as by the command.
-        FMain->ui().PageControlScript->setCurrentWidget(FMain->ui().TabSheetSql);
-        FMain->ui().MemoSql->setText(QStringLiteral("SET ID=5;"));
+        FMain->ui().Editors->PageControlScript->setCurrentWidget(FMain->ui().Editors->TabSheetSql);
+        FMain->ui().Editors->MemoSql->setText(QStringLiteral("SET ID=5;"));
         FMain->ui().ActionExecute->trigger();
         QCOMPARE(FMain->dm().cdsParamBy.recordCount(), 1);
-        FMain->ui().PageControlScript->setCurrentWidget(FMain->ui().TabSheetScript);
+        FMain->ui().Editors->PageControlScript->setCurrentWidget(FMain->ui().Editors->TabSheetScript);
         pasteAndRun(QStringLiteral("create table a (x int);\ninsert into a values (1);\ncommit;\n"
                                    "insert into a values (2);\nrollback;\ninsert into a values (3);"));
         QCOMPARE(FPrompt.kinds(), QList<ScriptedPrompt::Kind>{ScriptedPrompt::Kind::Information});
@@ -245,9 +245,9 @@ private slots:
                 return;
             seenLabel = label->text();
             // The SQL editor may hold an earlier test's saved text, with the caret anywhere.
-            const QString before = FMain->ui().MemoSql->text();
-            QTest::keyClicks(FMain->ui().MemoSql, QStringLiteral("x"));
-            const QString after = FMain->ui().MemoSql->text();
+            const QString before = FMain->ui().Editors->MemoSql->text();
+            QTest::keyClicks(FMain->ui().Editors->MemoSql, QStringLiteral("x"));
+            const QString after = FMain->ui().Editors->MemoSql->text();
             typedMeanwhile = after.size() == before.size() + 1 &&
                              after.count(QLatin1Char('x')) == before.count(QLatin1Char('x')) + 1;
             QVERIFY(cancel && cancel->isVisible());

@@ -57,8 +57,8 @@ void TestScriptRunnerIsql::employeeSampleAsIsqlLoadsIt()
         main.show();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        main.ui().PageControlScript->setCurrentWidget(main.ui().TabSheetScript);
-        QsciScintilla* memo = main.ui().MemoScript;
+        main.ui().Editors->PageControlScript->setCurrentWidget(main.ui().Editors->TabSheetScript);
+        QsciScintilla* memo = main.ui().Editors->MemoScript;
         memo->setFocus();
         QApplication::clipboard()->setText(script);
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);

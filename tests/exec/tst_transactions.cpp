@@ -170,10 +170,10 @@ void TestTransactions::commitAndRollback()
 void TestTransactions::commitForgetsParameters()
 {
     F->runner().ExecSQL(QStringLiteral("SET ID=5;"));
-    QVERIFY(!F->ui.PanelParamBy->isHidden());
+    QVERIFY(!F->ui.Editors->PanelParamBy->isHidden());
     F->transactions().ActionCommitExecute();
     QCOMPARE(F->dm->cdsParamBy.recordCount(), 0);
-    QVERIFY(F->ui.PanelParamBy->isHidden());
+    QVERIFY(F->ui.Editors->PanelParamBy->isHidden());
     F->runner().ExecSQL(QStringLiteral("select x from stock where id = :ID;"));
     // The placeholder reaches the server as typed, which refuses it.
     QCOMPARE(F->visibleTabs(), QStringList{"1 Error"});

@@ -63,7 +63,7 @@ void TestExportApp::buttonsExportTheCopyOnce()
     ScriptedPrompt prompt;
     TAppMain w(*FStore, prompt, QString()); // connects the remembered profile
     QVERIFY2(w.dm().isConnected(), qPrintable(prompt.describe(prompt.calls())));
-    w.ui().MemoSql->setText(QStringLiteral("select ID, A, N from E order by ID;"));
+    w.ui().Editors->MemoSql->setText(QStringLiteral("select ID, A, N from E order by ID;"));
     w.ui().ActionExecute->trigger();
     TfrmSelect* form = w.exec().results().window(1);
     QVERIFY(form);

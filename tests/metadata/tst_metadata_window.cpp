@@ -48,7 +48,8 @@ QAction* menuAction(QMenuBar* bar, const QString& menu, const QString& item)
 
 QString tabCaption(const MainWindowUi& ui)
 {
-    return ui.PageControlScript->tabText(ui.PageControlScript->indexOf(ui.TabSheetMetadata));
+    return ui.Editors->PageControlScript->tabText(
+        ui.Editors->PageControlScript->indexOf(ui.Editors->TabSheetMetadata));
 }
 
 qint64 count(TDm& dm, fb::Transaction& t, const QString& sql)
@@ -121,9 +122,9 @@ private slots:
             menuAction(FWindow->menuBar(), QStringLiteral("&View"), QStringLiteral("&Metadata Database"));
         QVERIFY(action);
         action->trigger();
-        QCOMPARE(ui().PageControlScript->currentWidget(), ui().TabSheetMetadata);
+        QCOMPARE(ui().Editors->PageControlScript->currentWidget(), ui().Editors->TabSheetMetadata);
         QCOMPARE(tabCaption(ui()), QStringLiteral("Metadata (Database: Meta)"));
-        const QString text = ui().MemoMetadata->text();
+        const QString text = ui().Editors->MemoMetadata->text();
         QVERIFY(text.startsWith(QLatin1String("SET SQL DIALECT 3;")));
         QVERIFY(text.contains(QLatin1String("CREATE TABLE CLIENTES (")));
         QVERIFY(text.contains(QLatin1String("/* System objects")));
@@ -133,22 +134,23 @@ private slots:
 
     void tableSelectionShowsItsDdl()
     {
-        ui().PageControlScript->setCurrentWidget(ui().TabSheetSql);
+        ui().Editors->PageControlScript->setCurrentWidget(ui().Editors->TabSheetSql);
         clickTable(QStringLiteral("customers"));
         QCOMPARE(tabCaption(ui()), QStringLiteral("Metadata (Table: CUSTOMERS)"));
-        const QString text = ui().MemoMetadata->text();
+        const QString text = ui().Editors->MemoMetadata->text();
         QVERIFY2(text.startsWith(QLatin1String("CREATE TABLE CUSTOMERS (")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("CONSTRAINT PK_CUSTOMERS PRIMARY KEY (ID)")));
-        QCOMPARE(ui().PageControlScript->currentWidget(), ui().TabSheetSql);
+        QCOMPARE(ui().Editors->PageControlScript->currentWidget(), ui().Editors->TabSheetSql);
         clickTable(QStringLiteral("order lines"));
         QCOMPARE(tabCaption(ui()), QStringLiteral("Metadata (Table: Order Lines)"));
-        QVERIFY(ui().MemoMetadata->text().startsWith(QLatin1String("CREATE TABLE \"Order Lines\" (")));
+        QVERIFY(
+            ui().Editors->MemoMetadata->text().startsWith(QLatin1String("CREATE TABLE \"Order Lines\" (")));
     }
 
     void tableDdlQuotesNamesAFirebird4ServerReserves()
     {
         clickTable(QStringLiteral("readings"));
-        const QString text = ui().MemoMetadata->text();
+        const QString text = ui().Editors->MemoMetadata->text();
         QVERIFY2(text.contains(QLatin1String("\"DECFLOAT\" VARCHAR(10)")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("\"WINDOW\" INTEGER")), qPrintable(text));
     }
@@ -158,19 +160,19 @@ private slots:
         QTableView* grid = FWindow->catalog().grids().DBGrid1;
         TMemTable& procedures = dm().cdsStoreProcedure;
         ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
-        ui().MemoMetadata->setText(QStringLiteral("untouched"));
+        ui().Editors->MemoMetadata->setText(QStringLiteral("untouched"));
         procedures.moveTo(rowOf(procedures, QStringLiteral("P_ODD")));
-        QCOMPARE(ui().MemoMetadata->text(), QStringLiteral("untouched"));
+        QCOMPARE(ui().Editors->MemoMetadata->text(), QStringLiteral("untouched"));
 
-        ui().PageControlScript->setCurrentWidget(ui().TabSheetSql);
+        ui().Editors->PageControlScript->setCurrentWidget(ui().Editors->TabSheetSql);
         ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetStoredProcedures);
         const int row = rowOf(procedures, QStringLiteral("P_LIST"));
         QVERIFY(row >= 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row));
         QCOMPARE(procedures.recNo(), row);
         QCOMPARE(tabCaption(ui()), QStringLiteral("Metadata (SP: P_LIST)"));
-        QCOMPARE(ui().PageControlScript->currentWidget(), ui().TabSheetMetadata);
-        const QStringList lines = ui().MemoMetadata->text().split(u'\n');
+        QCOMPARE(ui().Editors->PageControlScript->currentWidget(), ui().Editors->TabSheetMetadata);
+        const QStringList lines = ui().Editors->MemoMetadata->text().split(u'\n');
         QCOMPARE(lines.first(), QStringLiteral("SET TERM ^ ;"));
         QVERIFY(lines.contains(QStringLiteral("CREATE PROCEDURE P_LIST (MIN_ID INTEGER = 0)")));
     }
@@ -273,10 +275,10 @@ private slots:
     void selectFromListsTheColumns()
     {
         ui().Catalog->PageControlPrincipal->setCurrentWidget(ui().Catalog->TabSheetTables);
-        ui().MemoSql->setText(QStringLiteral("-- mine"));
+        ui().Editors->MemoSql->setText(QStringLiteral("-- mine"));
         clickTable(QStringLiteral("clientes"));
         FWindow->catalog().Selectfrom1()->trigger();
-        QCOMPARE(ui().MemoSql->text(), QStringLiteral("-- mine\nSelect ID, NOME  from clientes"));
+        QCOMPARE(ui().Editors->MemoSql->text(), QStringLiteral("-- mine\nSelect ID, NOME  from clientes"));
         QVERIFY(dm().cdsStructures.eof());
         QVERIFY(!dm().IBTransaction.isActive());
     }
@@ -289,7 +291,7 @@ private slots:
         QAction* open = FWindow->catalog().pmTabelas()->actions().first();
         QCOMPARE(open->text(), QStringLiteral("Open"));
         open->trigger();
-        QTabWidget* pages = ui().PageControlConsultas;
+        QTabWidget* pages = ui().Results;
         QStringList visible;
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
@@ -350,10 +352,10 @@ private slots:
     {
         ui().PopupDB->actions().first()->trigger(); // << Disconnected >>
         QVERIFY(!dm().isConnected());
-        ui().MemoMetadata->setText(QStringLiteral("kept"));
+        ui().Editors->MemoMetadata->setText(QStringLiteral("kept"));
         QVERIFY_THROWS_EXCEPTION(fb::Error, FWindow->metadata().ActionMetadataExecute());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(ui().MemoMetadata->text(), QStringLiteral("kept"));
+        QCOMPARE(ui().Editors->MemoMetadata->text(), QStringLiteral("kept"));
     }
 };
 

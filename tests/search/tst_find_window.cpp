@@ -87,7 +87,7 @@ class TestFindWindow : public QObject
         return w;
     }
 
-    static QsciScintilla& memo(TAppMain& w) { return *w.ui().MemoSql; }
+    static QsciScintilla& memo(TAppMain& w) { return *w.ui().Editors->MemoSql; }
     static QString selected(TAppMain& w) { return memo(w).selectedText(); }
     static ScintillaText::LineColumn selectionStart(TAppMain& w)
     {

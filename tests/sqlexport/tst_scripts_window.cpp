@@ -41,24 +41,24 @@ class TestScriptsWindow : public QObject, MainWindowFixture
     ResultWindows& results() { return FWindow->exec().results(); }
     QStringList scriptLines() const
     {
-        const QString text = ui().MemoInsertUpdate->text();
+        const QString text = ui().Editors->MemoInsertUpdate->text();
         return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
     }
     bool scriptTabVisible() const
     {
-        return ui().PageControlScript->isTabVisible(
-            ui().PageControlScript->indexOf(ui().TabSheetInsertUpdate));
+        return ui().Editors->PageControlScript->isTabVisible(
+            ui().Editors->PageControlScript->indexOf(ui().Editors->TabSheetInsertUpdate));
     }
     bool scriptTabActive() const
     {
-        return ui().PageControlScript->currentWidget() == ui().TabSheetInsertUpdate;
+        return ui().Editors->PageControlScript->currentWidget() == ui().Editors->TabSheetInsertUpdate;
     }
 
     // Runs the text with the Execute command from the SQL editor tab.
     void execute(const QString& sql)
     {
-        ui().PageControlScript->setCurrentIndex(0);
-        ui().MemoSql->setText(sql);
+        ui().Editors->PageControlScript->setCurrentIndex(0);
+        ui().Editors->MemoSql->setText(sql);
         ui().ActionExecute->trigger();
     }
 
@@ -163,7 +163,7 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(QStringList, expected);
         execute(QStringLiteral("select * from customer order by id"));
-        ui().MemoInsertUpdate->setText(QStringLiteral("old script"));
+        ui().Editors->MemoInsertUpdate->setText(QStringLiteral("old script"));
         QStringList captions, offered;
         FPrompt->expectModal([&](QDialog& dialog) {
             auto* chooser = qobject_cast<TwoListChooser*>(&dialog);
@@ -317,7 +317,7 @@ private slots:
         if (!sql.isEmpty())
             execute(sql);
         if (!activeTab.isEmpty())
-            QCOMPARE(ui().PageControlConsultas->currentWidget()->objectName(), activeTab);
+            QCOMPARE(ui().Results->currentWidget()->objectName(), activeTab);
         QMenu* menu = openExportMenu();
         QVERIFY(menu);
         QVERIFY(menu->isVisible());
@@ -332,7 +332,7 @@ private slots:
     void currentResultExportReplacesTheScriptAndActivatesIt()
     {
         execute(QStringLiteral("select id from b order by id"));
-        ui().MemoInsertUpdate->setText(QStringLiteral("old"));
+        ui().Editors->MemoInsertUpdate->setText(QStringLiteral("old"));
         QTest::mouseClick(ui().BtnExportTo, Qt::LeftButton);
         QMenu* menu = FWindow->findChild<QMenu*>(QStringLiteral("pmExporta"));
         QVERIFY(menu && menu->isVisible());
@@ -366,9 +366,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        ui().PageControlScript->setCurrentIndex(0);
-        ui().MemoSql->setText(text);
-        ui().MemoInsertUpdate->setText(QStringLiteral("old"));
+        ui().Editors->PageControlScript->setCurrentIndex(0);
+        ui().Editors->MemoSql->setText(text);
+        ui().Editors->MemoInsertUpdate->setText(QStringLiteral("old"));
         QMenu* menu = openExportMenu();
         QVERIFY(menu);
         menuEntry(menu, QStringLiteral("Script ( Diversos selects )"))->trigger();
@@ -381,16 +381,16 @@ private slots:
 
     void severalSelectsUseTheSelection()
     {
-        ui().MemoSql->setText(QStringLiteral("select id from a;\nselect id from b where id = 20;"));
-        ui().MemoSql->setSelection(1, 0, 1, 31);
+        ui().Editors->MemoSql->setText(QStringLiteral("select id from a;\nselect id from b where id = 20;"));
+        ui().Editors->MemoSql->setSelection(1, 0, 1, 31);
         FWindow->scripts().mScriptSelects->trigger();
         QCOMPARE(scriptLines(), QStringList{"INSERT INTO B (ID) VALUES ('20');"});
     }
 
     void failingSelectKeepsWhatWasAppended()
     {
-        ui().PageControlScript->setCurrentIndex(0);
-        ui().MemoSql->setText(
+        ui().Editors->PageControlScript->setCurrentIndex(0);
+        ui().Editors->MemoSql->setText(
             QStringLiteral("select id from a order by id; select nothing from missing; select id from b"));
         QVERIFY_THROWS_EXCEPTION(fb::Error, FWindow->scripts().mScriptSelectsClick());
         QCOMPARE(scriptLines(),
@@ -417,11 +417,11 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        ui().MemoSql->setText(text);
+        ui().Editors->MemoSql->setText(text);
         QAction* entry = FWindow->scripts().Limpaselect1;
         QCOMPARE(entry->text(), QStringLiteral("Limpa select"));
         entry->trigger();
-        QCOMPARE(ui().MemoSql->text(), expected);
+        QCOMPARE(ui().Editors->MemoSql->text(), expected);
     }
 };
 

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 3;
-    QsciScintilla* memo = window.ui().MemoSql;
+    QsciScintilla* memo = window.ui().Editors->MemoSql;
     memo->setFocus();
     QTest::keyClicks(memo, QString::fromLocal8Bit(argv[1]));
     std::printf("typed\n");

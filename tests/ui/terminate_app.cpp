@@ -14,11 +14,11 @@
 int main(int argc, char** argv)
 {
     return runProgram(argc, argv, [](TAppMain& window) {
-        window.ui().MemoSql->setText(qEnvironmentVariable("TARNWICK_TEST_SQL"));
+        window.ui().Editors->MemoSql->setText(qEnvironmentVariable("TARNWICK_TEST_SQL"));
         window.ui().Catalog->EditFilter->setText(qEnvironmentVariable("TARNWICK_TEST_FILTER"));
         window.ui().ActionExecute->trigger();
         QStringList tabs;
-        QTabWidget* pages = window.ui().PageControlConsultas;
+        QTabWidget* pages = window.ui().Results;
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 tabs << pages->tabText(i);

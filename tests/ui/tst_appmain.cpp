@@ -95,7 +95,7 @@ private slots:
                 popup->close();
             }
         });
-        emit w.ui().MemoSql->customContextMenuRequested(QPoint(10, 10));
+        emit w.ui().Editors->MemoSql->customContextMenuRequested(QPoint(10, 10));
         QVERIFY(shown);
         QVERIFY(offered.contains(w.ui().ActionExecute));
     }
@@ -188,7 +188,7 @@ private slots:
         {
             TAppMain w(*FStore, prompt, QString());
             w.show();
-            w.ui().MemoSql->setText(QStringLiteral("select 1 from rdb$database"));
+            w.ui().Editors->MemoSql->setText(QStringLiteral("select 1 from rdb$database"));
             // A folder where the settings file should be; a file where the editors' folder should be.
             QVERIFY(QFile::remove(FStore->filePath()) || !QFile::exists(FStore->filePath()));
             QVERIFY(QDir().mkpath(FStore->filePath()));
@@ -249,10 +249,10 @@ private slots:
             QVERIFY(!ui.BtnExecute->isEnabled());
             QVERIFY(!ui.BtnCommit->isEnabled() && !ui.BtnRollback->isEnabled());
             QVERIFY(!ui.BtnUpdate->isEnabled());
-            QVERIFY(ui.PanelParamBy->isHidden());
-            QVERIFY(
-                !ui.PageControlScript->isTabVisible(ui.PageControlScript->indexOf(ui.TabSheetInsertUpdate)));
-            QCOMPARE(ui.PageControlScript->currentIndex(), 0);
+            QVERIFY(ui.Editors->PanelParamBy->isHidden());
+            QVERIFY(!ui.Editors->PageControlScript->isTabVisible(
+                ui.Editors->PageControlScript->indexOf(ui.Editors->TabSheetInsertUpdate)));
+            QCOMPARE(ui.Editors->PageControlScript->currentIndex(), 0);
             QCOMPARE(ui.Catalog->PageControlPrincipal->currentIndex(), 0);
             QCOMPARE(ui.Catalog->PageControlTables->currentIndex(), 0);
             {

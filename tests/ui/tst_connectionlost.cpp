@@ -167,7 +167,7 @@ class TestConnectionLost : public QObject
 
     static void runSelect(TAppMain& w)
     {
-        w.ui().MemoSql->setText(QStringLiteral("select rdb$relation_id from rdb$database;"));
+        w.ui().Editors->MemoSql->setText(QStringLiteral("select rdb$relation_id from rdb$database;"));
         w.ui().ActionExecute->trigger();
         QCoreApplication::processEvents(); // deferred command errors surface here
     }
@@ -264,8 +264,8 @@ private slots:
 
         runSelect(w);
         QCOMPARE(errorTexts(prompt).size(), 1);
-        const QTabWidget* tabs = w.ui().PageControlConsultas;
-        QVERIFY(!tabs->isTabVisible(tabs->indexOf(w.ui().TabSheetError)));
+        const QTabWidget* tabs = w.ui().Results;
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(w.ui().Results->TabSheetError)));
         QVERIFY(tabs->tabText(tabs->currentIndex()).startsWith(QStringLiteral("Query1")));
     }
 

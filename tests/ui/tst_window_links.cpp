@@ -42,7 +42,7 @@ class TestWindowLinks : public QObject
     QStringList visibleResultTabs() const
     {
         QStringList captions;
-        QTabWidget* pages = ui().PageControlConsultas;
+        QTabWidget* pages = ui().Results;
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 captions << pages->tabText(i);
@@ -51,7 +51,8 @@ class TestWindowLinks : public QObject
 
     QString metadataCaption() const
     {
-        return ui().PageControlScript->tabText(ui().PageControlScript->indexOf(ui().TabSheetMetadata));
+        return ui().Editors->PageControlScript->tabText(
+            ui().Editors->PageControlScript->indexOf(ui().Editors->TabSheetMetadata));
     }
 
     // The command of the table list's own menu, as a right click offers it.
@@ -150,18 +151,18 @@ private slots:
         QCOMPARE(ui().Catalog->ListTables->currentItem()->text(), QStringLiteral("pedidos"));
         QCOMPARE(metadataCaption(), QStringLiteral("Metadata (Table: PEDIDOS)"));
         // Ctrl+2: the SQL editor's second line runs.
-        ui().PageControlScript->setCurrentWidget(ui().TabSheetSql);
-        ui().MemoSql->setText(QStringLiteral("select id from pedidos;\nselect nome from clientes;"));
-        ui().MemoSql->setFocus();
-        QTest::keyClick(ui().MemoSql, Qt::Key_2, Qt::ControlModifier);
+        ui().Editors->PageControlScript->setCurrentWidget(ui().Editors->TabSheetSql);
+        ui().Editors->MemoSql->setText(QStringLiteral("select id from pedidos;\nselect nome from clientes;"));
+        ui().Editors->MemoSql->setFocus();
+        QTest::keyClick(ui().Editors->MemoSql, Qt::Key_2, Qt::ControlModifier);
         QCOMPARE(visibleResultTabs(), QStringList{QStringLiteral("Query1 (clientes)")});
     }
 
     // Statement runner to the script runner, and the script runner to transaction control.
     void executeOnTheScriptTabRunsTheScript()
     {
-        ui().PageControlScript->setCurrentWidget(ui().TabSheetScript);
-        ui().MemoScript->setText(QStringLiteral("insert into pedidos values (7);"));
+        ui().Editors->PageControlScript->setCurrentWidget(ui().Editors->TabSheetScript);
+        ui().Editors->MemoScript->setText(QStringLiteral("insert into pedidos values (7);"));
         ui().ActionExecute->trigger();
         QCOMPARE(FPrompt->calls().size(), 1);
         QCOMPARE(FPrompt->calls().first().text, QStringLiteral("Script executado com sucesso."));
