@@ -40,7 +40,6 @@ public:
     void showTemplates();
     // Items of the list now open (indexes into identifiers() or templates()); empty when closed.
     QList<int> shownItems() const;
-    bool templatesShown() const { return FShownList == kTemplateList; }
 
     void applyIdentifier(int index);
     void applyTemplate(int index);

@@ -80,7 +80,6 @@ public:
     // The thread that alone may use this connection (a session's worker); null: any. Calls
     // made from another thread are counted, so tests can show that none happen.
     void setOwnerThread(QThread* thread) { FOwnerThread.store(thread); }
-    QThread* ownerThread() const { return FOwnerThread.load(); }
     static qint64 foreignThreadCalls();
 
     // For the rest of the layer.

@@ -65,7 +65,6 @@ public:
     void waitIdle();
 
     bool isBusy() const { return FPending > 0; }
-    bool isWaiting() const { return FWaiting; }
     // The running job: what it does, since when (ms), how many rows it has reported.
     QString work() const;
     qint64 elapsed() const;

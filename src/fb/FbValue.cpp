@@ -234,20 +234,6 @@ Value Value::fromServerText(ValueKind kind, const QString& text)
     return v;
 }
 
-bool Value::isExact() const
-{
-    switch (FKind) {
-    case ValueKind::SmallInt:
-    case ValueKind::Integer:
-    case ValueKind::BigInt:
-    case ValueKind::Numeric:
-    case ValueKind::Int128:
-        return true;
-    default:
-        return false;
-    }
-}
-
 qint32 Value::iscDate() const
 {
     if (FKind == ValueKind::Date)

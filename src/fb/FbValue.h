@@ -75,7 +75,6 @@ public:
     bool isNull() const { return FNull; }
     bool isText() const { return FKind == ValueKind::Text || FKind == ValueKind::TextBlob; }
     bool isBinary() const { return FKind == ValueKind::Octets || FKind == ValueKind::BinaryBlob; }
-    bool isExact() const;
 
     // Display text: NULL gives a null QString; numbers in C locale; DATE as yyyy-MM-dd,
     // TIME as HH:mm:ss.ffff, TIMESTAMP as both joined by a space; BOOLEAN as TRUE/FALSE;

@@ -21,7 +21,6 @@ public:
 
     // System objects follow the user objects of a whole-database script, in a comment.
     void setIncludeSystem(bool include) { FIncludeSystem = include; }
-    bool includeSystem() const { return FIncludeSystem; }
 
     // The name is the catalog's (case as stored); it is not used for the whole database.
     QStringList ExtractObject(ObjectKind kind, const QString& name = {});

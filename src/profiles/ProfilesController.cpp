@@ -90,11 +90,7 @@ void ProfilesController::CreatePopupDB()
         QString caption = name;
         QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name, id] {
-            if (!id.isNull())
-                FDm.cdsDatabases.locate(QStringLiteral("id"), id);
-            ConnectDB(name);
-        });
+        connect(item, &QAction::triggered, this, [this, name, id] { PopupDBItemClick(name, id); });
     };
     add(Profiles::Disconnected, QVariant());
     menu->addSeparator();
@@ -105,11 +101,12 @@ void ProfilesController::CreatePopupDB()
     t.locate(QStringLiteral("DbName"), remembered);
 }
 
-void ProfilesController::PopupDBItemClick(const QString& caption)
+void ProfilesController::PopupDBItemClick(const QString& name, const QVariant& id)
 {
-    // A caption as the menu shows it: "&&" is one "&" of the name.
-    QString name = caption;
-    ConnectDB(name.replace(QStringLiteral("&&"), QStringLiteral("&")));
+    // The id finds the profile even when another one shares its name.
+    if (!id.isNull())
+        FDm.cdsDatabases.locate(QStringLiteral("id"), id);
+    ConnectDB(name);
 }
 
 bool ProfilesController::OpenDatabaseManager(const QString& text)

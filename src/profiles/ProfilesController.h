@@ -62,7 +62,9 @@ public:
     void LoadDatabases();
     void SaveDatabases();
     void CreatePopupDB();
-    void PopupDBItemClick(const QString& caption);
+    // An item of the profile menu: the profile's name as stored (not the menu's caption, which
+    // doubles "&") and its id; a null id is "<< Disconnected >>".
+    void PopupDBItemClick(const QString& name, const QVariant& id);
     bool OpenDatabaseManager(const QString& text);
     void ConnectDB(const QString& db);
     // False when the user cancelled at the pending-changes question: nothing was closed.

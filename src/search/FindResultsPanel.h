@@ -14,7 +14,6 @@ public:
     explicit FindResultsPanel(QWidget* parent = nullptr);
 
     QListWidget* listFind() const { return FListFind; }
-    QToolButton* closeButton() const { return FCloseButton; }
 
 private:
     QListWidget* FListFind = nullptr;

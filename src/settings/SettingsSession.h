@@ -35,7 +35,6 @@ public:
     // Why the file on disk could not be read (the tree then starts empty); empty when it was read or absent.
     const QString& readProblem() const { return FReadProblem; }
     void markChanged() { FChanged = true; }
-    bool hasChanges() const { return FChanged; }
 
     // Writes the tree when changed. A tree too large for the file is not written: the old file
     // stays and the error names the largest key. Throws SettingsError; the changes then count as reported,

@@ -31,10 +31,8 @@ public:
     // A lock older than this is taken as left by a hung or crashed program and broken
     // (a lock of a dead process on this machine is broken at once).
     void setStaleLockTime(std::chrono::milliseconds time) { FStaleLockTime = time; }
-    std::chrono::milliseconds staleLockTime() const { return FStaleLockTime; }
     // How long a new handle waits for the lock; without it, the handle reads but cannot save.
     void setLockWaitTime(std::chrono::milliseconds time) { FLockWaitTime = time; }
-    std::chrono::milliseconds lockWaitTime() const { return FLockWaitTime; }
 
     // When the file could not be read at some point (corrupt, wrong format), it was
     // moved aside; this returns a message saying where, once, then the empty text.

@@ -132,11 +132,6 @@ void MemTableModel::setColumnReadOnly(int field, bool readOnly)
         FReadOnlyFields[field] = readOnly;
 }
 
-bool MemTableModel::isColumnReadOnly(int field) const
-{
-    return FReadOnly || FReadOnlyFields.value(field, true);
-}
-
 void MemTableModel::setFormatter(Formatter formatter)
 {
     FFormatter = std::move(formatter);

@@ -43,7 +43,6 @@ public:
     bool isReadOnly() const { return FReadOnly; }
     // One field that the grid shows but never edits.
     void setColumnReadOnly(int field, bool readOnly);
-    bool isColumnReadOnly(int field) const;
     void setFormatter(Formatter formatter);
     // Boolean fields as check boxes instead of "True"/"False".
     void setBooleansAsCheckState(bool on);
