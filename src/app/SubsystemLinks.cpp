@@ -64,6 +64,11 @@ bool SubsystemLinks::connectionLost(const std::exception& failure)
     return FWindow.profiles().connectionLost(failure);
 }
 
+bool SubsystemLinks::failureHandled(const std::exception& failure)
+{
+    return connectionLost(failure);
+}
+
 void SubsystemLinks::insertScript(TfrmSelect& window)
 {
     FWindow.scripts().BtnInsertClick(window);

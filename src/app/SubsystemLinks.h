@@ -4,6 +4,7 @@
 #include "EditorKeys.h"
 #include "ProfilesController.h"
 #include "RunCommandState.h"
+#include "TarnwickApplication.h"
 #include "TfrmSelect.h"
 #include "WindowLinks.h"
 
@@ -21,7 +22,8 @@ class SubsystemLinks : public StatementRunning,
                        public TableMetadataShowing,
                        public ConnectionState,
                        public ResultCommands,
-                       public EditorKeyTargets
+                       public EditorKeyTargets,
+                       public FailureFilter
 {
 public:
     explicit SubsystemLinks(TAppMain& window) : FWindow(window) {}
@@ -37,6 +39,7 @@ public:
     void showTableMetadata(const QString& table) override;
     QString runnableProfile() const override;
     bool connectionLost(const std::exception& failure) override;
+    bool failureHandled(const std::exception& failure) override;
     void insertScript(TfrmSelect& window) override;
     void updateScript(TfrmSelect& window) override;
     void exportCsv(TfrmSelect& window) override;

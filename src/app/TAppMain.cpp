@@ -74,7 +74,7 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
 TAppMain::~TAppMain()
 {
     if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
-        app->setFailureFilter({});
+        app->setFailureFilter(nullptr);
 }
 
 const QString& TAppMain::defaultDB() const

@@ -44,7 +44,7 @@ void TAppMain::wireSubsystems()
 
     // Failures that reach the application's handler are looked at first too.
     if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
-        app->setFailureFilter([this](const std::exception& e) { return FProfiles->connectionLost(e); });
+        app->setFailureFilter(&FLinks);
 }
 
 void TAppMain::wireProfiles()

@@ -79,13 +79,18 @@ bool TarnwickApplication::notify(QObject* receiver, QEvent* event)
         // The user stopped it; the status bar says so, a box would only repeat it.
         if (fb::Session::isCancellation(e))
             return false;
-        if (!FFailureFilter || !FFailureFilter(e))
+        if (!filtered(e))
             reportException(e.message(), QString());
     } catch (const std::exception& e) {
-        if (!FFailureFilter || !FFailureFilter(e))
+        if (!filtered(e))
             reportException(QString::fromUtf8(e.what()), QString());
     }
     return false;
+}
+
+bool TarnwickApplication::filtered(const std::exception& failure) const
+{
+    return FFailureFilter && FFailureFilter->failureHandled(failure);
 }
 
 void TarnwickApplication::reportException(const QString& message, const QString& details)

@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <exception>
-#include <functional>
 
 class Prompt;
 class QSocketNotifier;
+
+// Looks at every failure that reaches the event loop before the error box does.
+class FailureFilter
+{
+public:
+    virtual ~FailureFilter() = default;
+    // True when it was dealt with (the user has been told): no box then.
+    virtual bool failureHandled(const std::exception& failure) = 0;
+};
 
 // The application object: reports every exception that reaches the event loop in a
 // message box and keeps running, and turns SIGTERM/SIGINT into a clean close.
@@ -17,11 +25,8 @@ public:
     ~TarnwickApplication() override;
 
     void setPrompt(Prompt* prompt) { FPrompt = prompt; }
-    // Sees every failure before the box; true: it was dealt with (the user has been told).
-    void setFailureFilter(std::function<bool(const std::exception&)> filter)
-    {
-        FFailureFilter = std::move(filter);
-    }
+    // None by default; its owner takes it away before it goes.
+    void setFailureFilter(FailureFilter* filter) { FFailureFilter = filter; }
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Safe from any thread, including the database client's signal thread.
@@ -34,10 +39,11 @@ signals:
 
 private:
     void reportException(const QString& message, const QString& details);
+    bool filtered(const std::exception& failure) const;
     void readSignal();
 
     Prompt* FPrompt = nullptr;
-    std::function<bool(const std::exception&)> FFailureFilter;
+    FailureFilter* FFailureFilter = nullptr;
     QSocketNotifier* FSignalNotifier = nullptr;
     bool FTerminationSent = false;
 };

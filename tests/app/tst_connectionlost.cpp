@@ -12,6 +12,7 @@
 #include "StoredProfiles.h"
 #include "TAppMain.h"
 #include "TDm.h"
+#include "TarnwickApplication.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -269,6 +271,29 @@ private slots:
         QVERIFY(tabs->tabText(tabs->currentIndex()).startsWith(QStringLiteral("Query1")));
     }
 
+    // A loss met outside a statement run (F5's work with the link gone, from the event loop)
+    // reaches the application's handler, which asks the window first: the user is told of the
+    // loss, not of the client's network error. (Not through the action: unwinding through Qt's
+    // own frames leaves its guards behind, which the leak checker reports.)
+    void lossReachingTheApplicationIsShownAsLost()
+    {
+        auto* app = qobject_cast<TarnwickApplication*>(qApp);
+        QVERIFY(app);
+        ScriptedPrompt prompt;
+        app->setPrompt(&prompt);
+        const auto unset = qScopeGuard([app] { app->setPrompt(nullptr); });
+        TAppMain w(*FStore, prompt, QString());
+        QVERIFY(w.dm().isConnected());
+
+        FRelay->stop();
+        QMetaObject::invokeMethod(&w.catalog(), &CatalogController::ActionUpdateExecute,
+                                  Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        QCOMPARE(errorTexts(prompt), QStringList{kLost});
+        QCOMPARE(w.ui().LabelDBName->text(), QStringLiteral("Remote - connection lost"));
+        QVERIFY(!w.dm().isConnected());
+    }
+
     // Leaving a link that died unnoticed: the choice still ends where it should, without
     // the client's network error.
     void leavingADeadLink_data()
@@ -305,5 +330,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConnectionLost)
+int main(int argc, char** argv)
+{
+    TarnwickApplication app(argc, argv);
+    TestConnectionLost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_connectionlost.moc"
