@@ -22,9 +22,12 @@ struct Fixture
     std::unique_ptr<ScriptExecutor> executor;
     fb::Connection other;
 
-    void setUp(const QString& fileName = QStringLiteral("script.fdb"))
+    void setUp(const QString& fileName = QStringLiteral("script.fdb")) { open(env.createDatabase(fileName)); }
+
+    // Over a database made elsewhere.
+    void open(const QString& path)
     {
-        database = env.createDatabase(fileName);
+        database = path;
         user.attach(database, FbTestEnv::params());
         other.attach(database, FbTestEnv::params());
         useSteps(directSteps);

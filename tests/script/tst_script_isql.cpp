@@ -1,35 +1,9 @@
 // isql as the judge: one script of every statement kind run through the executor into one
 // new database and through isql -i into another; the extracted DDL and the rows must match.
+#include "IsqlJudge.h"
 #include "ScriptFixture.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-
-namespace {
-
-QString isql()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-}
-
-// isql -x of a database without the lines that name its file.
-QString extracted(const QString& database)
-{
-    QProcess p;
-    p.start(isql(), {QStringLiteral("-x"), database, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        return QString::fromUtf8(p.readAllStandardError());
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!line.contains(database))
-            lines.append(line);
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 class TestScriptIsql : public QObject
 {
@@ -41,7 +15,7 @@ private slots:
 
 void TestScriptIsql::isqlJudgesTheResult()
 {
-    if (isql().isEmpty())
+    if (IsqlJudge::program().isEmpty())
         QFAIL("isql-fb is not installed; it judges the executor");
     const QString script = QStringLiteral(R"(set sql dialect 3;
 create domain d_name as varchar(40) character set utf8 not null check (value <> '');
@@ -119,29 +93,21 @@ rollback;
 insert into orders (id, customer_id, amount) values (200, 2, pkg.half(5));
 commit;
 )");
+    // isql's run into one new database, ours into another made the same way.
     Fixture F;
+    QString theirs;
     try {
-        F.setUp();
+        const IsqlJudge::Case run =
+            IsqlJudge::prepare(F.env, 1, QStringLiteral("script"), script, QStringLiteral("UTF8"),
+                               {QStringLiteral("-ch"), QStringLiteral("UTF8")});
+        theirs = run.theirs;
+        F.open(run.ours);
     } catch (const std::exception& e) {
-        QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what())));
+        QFAIL(qPrintable(QStringLiteral("isql or embedded Firebird is not usable: ") +
+                         QString::fromUtf8(e.what())));
     }
-    // Ours.
     F.run(script);
     QVERIFY(!F.defaultTransaction.isActive());
-
-    // isql's, into a database made the same way.
-    const QString theirs = F.env.createDatabase(QStringLiteral("isql.fdb"));
-    const QString file = F.env.path(QStringLiteral("judge.sql"));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(script.toUtf8());
-    out.close();
-    QProcess p;
-    p.start(isql(),
-            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-             QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, theirs});
-    QVERIFY(p.waitForFinished(120000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 
     {
         fb::Connection judge;
@@ -162,9 +128,10 @@ commit;
     // Embedded Firebird keeps a database to the process that has it open.
     F.user.detach();
     F.other.detach();
-    const QString ourDdl = extracted(F.database);
-    QVERIFY2(ourDdl.contains(QStringLiteral("CREATE PACKAGE BODY PKG")), qPrintable(ourDdl));
-    QCOMPARE(ourDdl, extracted(theirs));
+    const QStringList ourDdl = IsqlJudge::extract(F.database);
+    const QString ourText = ourDdl.join(QLatin1Char('\n'));
+    QVERIFY2(ourText.contains(QStringLiteral("CREATE PACKAGE BODY PKG")), qPrintable(ourText));
+    QCOMPARE(ourDdl, IsqlJudge::extract(theirs));
 }
 
 QTEST_GUILESS_MAIN(TestScriptIsql)
