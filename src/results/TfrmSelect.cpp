@@ -1,6 +1,5 @@
 #include "TfrmSelect.h"
 
-#include "CellClipboard.h"
 #include "CellEditors.h"
 #include "CellText.h"
 #include "CopyValues.h"
@@ -14,6 +13,7 @@
 #include "QueryText.h"
 #include "ResultQuery.h"
 #include "ResultQueryModel.h"
+#include "SelectionText.h"
 #include "TDm.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "CellClipboard.h"
+#include "SelectionText.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
