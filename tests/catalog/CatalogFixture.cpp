@@ -59,3 +59,17 @@ QString createEmpty(const FbTestEnv& env, const QString& fileName)
 }
 
 } // namespace CatalogFixture
+
+bool CatalogDatabaseTest::makeDatabases(bool withEmpty)
+{
+    try {
+        if (FPath.isEmpty())
+            FPath = CatalogFixture::create(FEnv);
+        if (withEmpty && FEmptyPath.isEmpty())
+            FEmptyPath = CatalogFixture::createEmpty(FEnv);
+        return true;
+    } catch (const std::exception& e) {
+        FWhy = QStringLiteral("Embedded Firebird is not usable: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}

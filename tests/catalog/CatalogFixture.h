@@ -23,3 +23,17 @@ QString create(const FbTestEnv& env, const QString& fileName = QStringLiteral("c
 QString createEmpty(const FbTestEnv& env, const QString& fileName = QStringLiteral("empty.fdb"));
 
 } // namespace CatalogFixture
+
+// What the catalog tests start from: the schema database (and, when asked, the empty one),
+// made by the first test that asks in its init and kept for the others. A set-up that fails
+// fails only the test that asked: QVERIFY2(makeDatabases(), qPrintable(FWhy)).
+class CatalogDatabaseTest
+{
+protected:
+    bool makeDatabases(bool withEmpty = false);
+
+    FbTestEnv FEnv;
+    QString FPath;
+    QString FEmptyPath;
+    QString FWhy; // why the last set-up failed
+};

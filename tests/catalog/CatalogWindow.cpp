@@ -84,3 +84,21 @@ QString CatalogWindow::currentItemText() const
     const QListWidgetItem* item = view.ListTables->currentItem();
     return item ? item->text() : QString();
 }
+
+bool CatalogWindowTest::openWindow(Read read)
+{
+    if (!makeDatabases())
+        return false;
+    try {
+        FWin = std::make_unique<CatalogWindow>();
+        FWin->attach(FPath);
+        if (read == Read::Details)
+            FWin->controller->GetDetails();
+        else if (read == Read::Catalog)
+            FWin->readCatalog();
+        return true;
+    } catch (const std::exception& e) {
+        FWhy = QStringLiteral("The catalog window cannot read the database: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}

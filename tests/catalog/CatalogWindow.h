@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogController.h"
+#include "CatalogFixture.h"
 #include "TDm.h"
 
 #include <QStringList>
@@ -49,4 +50,16 @@ public:
 
 private:
     QString FPath;
+};
+
+// A new CatalogWindow attached to the schema database for each test: init() opens it (and
+// fails that test with FWhy when it cannot), cleanup() drops it.
+class CatalogWindowTest : public CatalogDatabaseTest
+{
+protected:
+    // What the window reads once attached.
+    enum class Read { Nothing, Details, Catalog };
+    bool openWindow(Read read);
+
+    std::unique_ptr<CatalogWindow> FWin;
 };

@@ -1,8 +1,6 @@
 // The SQL editor's completion lists: table identifiers and the columns of the table just
 // completed, through the keys and through the apply event.
-#include "CatalogFixture.h"
 #include "CatalogWindow.h"
-#include "FbError.h"
 #include "SqlCompletion.h"
 #include "StructurePanel.h"
 
@@ -23,13 +21,9 @@ const QStringList kClientesTemplates{"Integer==ID==ID", "VarChar (60)==NOME==NOM
 
 } // namespace
 
-class TestCatalogCompletion : public QObject
+class TestCatalogCompletion : public QObject, CatalogWindowTest
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FPath;
-    std::unique_ptr<CatalogWindow> FWin;
 
     CatalogController& controller() { return *FWin->controller; }
     SqlCompletion& completion() { return FWin->controller->completion(); }
@@ -49,20 +43,7 @@ class TestCatalogCompletion : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        try {
-            FPath = CatalogFixture::create(FEnv);
-        } catch (const fb::Error& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + e.message()));
-        }
-    }
-    void init()
-    {
-        FWin = std::make_unique<CatalogWindow>();
-        FWin->attach(FPath);
-        FWin->readCatalog();
-    }
+    void init() { QVERIFY2(openWindow(Read::Catalog), qPrintable(FWhy)); }
     void cleanup() { FWin.reset(); }
 
     void identifiersInOrder()

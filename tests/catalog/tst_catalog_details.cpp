@@ -27,13 +27,10 @@ QString padded(const QString& name, int width)
 
 } // namespace
 
-class TestCatalogDetails : public QObject
+class TestCatalogDetails : public QObject, CatalogDatabaseTest
 {
     Q_OBJECT
 
-    FbTestEnv FEnv;
-    QString FPath;
-    QString FEmptyPath;
     std::unique_ptr<TDm> FDm;
     CatalogStats FStats;
 
@@ -50,17 +47,9 @@ class TestCatalogDetails : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        try {
-            FPath = CatalogFixture::create(FEnv);
-            FEmptyPath = CatalogFixture::createEmpty(FEnv);
-        } catch (const fb::Error& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + e.message()));
-        }
-    }
     void init()
     {
+        QVERIFY2(makeDatabases(true), qPrintable(FWhy));
         FDm = std::make_unique<TDm>();
         FDm->DataModuleCreate();
     }

@@ -1,7 +1,5 @@
 // The selected table's columns, indexes and dependents, against a real embedded database.
-#include "CatalogFixture.h"
 #include "CatalogWindow.h"
-#include "FbError.h"
 #include "StructurePanel.h"
 
 #include "FbConnection.h"
@@ -56,32 +54,16 @@ bool hasColour(const QImage& image, const QRect& rect, QRgb colour)
 
 } // namespace
 
-class TestCatalogStructure : public QObject
+class TestCatalogStructure : public QObject, CatalogWindowTest
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FPath;
-    std::unique_ptr<CatalogWindow> FWin;
 
     CatalogController& controller() { return *FWin->controller; }
     StructurePanel& panel() { return FWin->controller->structure(); }
 
 private slots:
-    void initTestCase()
-    {
-        try {
-            FPath = CatalogFixture::create(FEnv);
-        } catch (const fb::Error& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + e.message()));
-        }
-    }
-    void init()
-    {
-        FWin = std::make_unique<CatalogWindow>();
-        FWin->attach(FPath);
-        FWin->controller->GetDetails(); // the domains' null marks come from here
-    }
+    // The domains' null marks come from the details.
+    void init() { QVERIFY2(openWindow(Read::Details), qPrintable(FWhy)); }
     void cleanup() { FWin.reset(); }
 
     void columns_data()

@@ -1,8 +1,6 @@
 // The table list: filters, the system-table switch, selection, opening, restoring and
 // the update command, against a real embedded database.
-#include "CatalogFixture.h"
 #include "CatalogWindow.h"
-#include "FbError.h"
 #include "StructurePanel.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -30,13 +28,9 @@ QAction* actionNamed(QMenu* menu, const QString& text)
 
 } // namespace
 
-class TestCatalogTables : public QObject
+class TestCatalogTables : public QObject, CatalogWindowTest
 {
     Q_OBJECT
-
-    FbTestEnv FEnv;
-    QString FPath;
-    std::unique_ptr<CatalogWindow> FWin;
 
     CatalogController& controller() { return *FWin->controller; }
     CatalogView& view() { return FWin->view; }
@@ -50,20 +44,7 @@ class TestCatalogTables : public QObject
     QRect itemRect(int row) { return view().ListTables->visualItemRect(view().ListTables->item(row)); }
 
 private slots:
-    void initTestCase()
-    {
-        try {
-            FPath = CatalogFixture::create(FEnv);
-        } catch (const fb::Error& e) {
-            QFAIL(qPrintable(QStringLiteral("Embedded Firebird is not usable: ") + e.message()));
-        }
-    }
-    void init()
-    {
-        FWin = std::make_unique<CatalogWindow>();
-        FWin->attach(FPath);
-        controller().GetDetails();
-    }
+    void init() { QVERIFY2(openWindow(Read::Details), qPrintable(FWhy)); }
     void cleanup() { FWin.reset(); }
 
     void filters_data()
