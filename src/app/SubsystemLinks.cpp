@@ -6,6 +6,13 @@
 #include "ResultExports.h"
 #include "ScriptsController.h"
 #include "TAppMain.h"
+#include "TarnwickApplication.h"
+
+SubsystemLinks::~SubsystemLinks()
+{
+    if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
+        app->dropFailureFilter(this);
+}
 
 void SubsystemLinks::runStatements(const QString& sql)
 {

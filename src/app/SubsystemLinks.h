@@ -27,6 +27,9 @@ class SubsystemLinks : public StatementRunning,
 {
 public:
     explicit SubsystemLinks(TAppMain& window) : FWindow(window) {}
+    // Takes itself out of the application's failure filter, also when the window's
+    // construction failed halfway (then the window's destructor does not run).
+    ~SubsystemLinks() override;
 
     void runStatements(const QString& sql) override;
     void closeCellEditors() override;

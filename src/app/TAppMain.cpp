@@ -74,7 +74,7 @@ TAppMain::TAppMain(SettingsStore& store, Prompt& prompt, const QString& firstArg
 TAppMain::~TAppMain()
 {
     if (auto* app = qobject_cast<TarnwickApplication*>(qApp))
-        app->setFailureFilter(nullptr);
+        app->dropFailureFilter(&FLinks);
 }
 
 const QString& TAppMain::defaultDB() const

@@ -27,6 +27,12 @@ public:
     void setPrompt(Prompt* prompt) { FPrompt = prompt; }
     // None by default; its owner takes it away before it goes.
     void setFailureFilter(FailureFilter* filter) { FFailureFilter = filter; }
+    // Takes the filter away if it is this one.
+    void dropFailureFilter(const FailureFilter* filter)
+    {
+        if (FFailureFilter == filter)
+            FFailureFilter = nullptr;
+    }
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Safe from any thread, including the database client's signal thread.
