@@ -29,6 +29,7 @@ class TestCatalogWindow : public QObject
     FbTestEnv FEnv;
     QString FDir;
     QString FSmall, FLarge;
+    QString FWhy; // why the databases could not be made
     std::unique_ptr<SettingsStore> FStore;
 
     // Profile "P" on the database, remembered as the one to connect at start.
@@ -49,18 +50,25 @@ class TestCatalogWindow : public QObject
         return found.isEmpty() ? nullptr : found.first();
     }
 
-private slots:
-    void initTestCase()
+    // The two databases, made at the first test that needs them: a failure fails that test with
+    // its reason, and the others run.
+    bool databasesReady()
     {
-        // Folder names without capitals: the stored path reads back the same on any version.
-        FDir =
-            QDir::tempPath() + QStringLiteral("/tarnwick-catwin-%1").arg(QCoreApplication::applicationPid());
-        QVERIFY(QDir().mkpath(FDir));
+        if (!FSmall.isEmpty() || !FWhy.isEmpty())
+            return FWhy.isEmpty();
+        if (!QDir().mkpath(FDir)) {
+            FWhy = QStringLiteral("could not make %1").arg(FDir);
+            return false;
+        }
         try {
             FSmall = FDir + QStringLiteral("/small.fdb");
             FLarge = FDir + QStringLiteral("/large.fdb");
-            QVERIFY(QFile::rename(CatalogFixture::create(FEnv, QStringLiteral("s.fdb")), FSmall));
-            QVERIFY(QFile::rename(CatalogFixture::create(FEnv, QStringLiteral("l.fdb")), FLarge));
+            for (const auto& [made, name] :
+                 {std::pair{QStringLiteral("s.fdb"), FSmall}, {QStringLiteral("l.fdb"), FLarge}})
+                if (!QFile::rename(CatalogFixture::create(FEnv, made), name))
+                    FWhy = QStringLiteral("could not move the database to %1").arg(name);
+            if (!FWhy.isEmpty())
+                return false;
             // Many more of every listed kind, and a wide table with many indexes.
             QStringList more;
             for (int i = 0; i < 40; ++i) {
@@ -86,9 +94,18 @@ private slots:
             fb::Connection c;
             c.attach(FLarge, FbTestEnv::params());
             FbTestEnv::run(c, more);
-        } catch (const fb::Error& e) {
-            QFAIL(qPrintable(e.message()));
+        } catch (const std::exception& e) {
+            FWhy = QString::fromUtf8(e.what());
         }
+        return FWhy.isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Folder names without capitals: the stored path reads back the same on any version.
+        FDir =
+            QDir::tempPath() + QStringLiteral("/tarnwick-catwin-%1").arg(QCoreApplication::applicationPid());
         qputenv("XDG_CONFIG_HOME", FEnv.path(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", FEnv.path(QStringLiteral("data")).toUtf8());
     }
@@ -98,6 +115,7 @@ private slots:
 
     void startUpAndClicksSendAFixedNumber()
     {
+        QVERIFY2(databasesReady(), qPrintable(FWhy));
         QList<qint64> startUp, click;
         for (const QString& db : {FSmall, FLarge}) {
             remember(db);
@@ -227,6 +245,7 @@ private slots:
 
     void rightPressShowsTheTableItMovesTo()
     {
+        QVERIFY2(databasesReady(), qPrintable(FWhy));
         remember(FSmall);
         ScriptedPrompt prompt;
         TAppMain w(*FStore, prompt, QString());
