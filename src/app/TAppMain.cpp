@@ -131,11 +131,6 @@ void TAppMain::FormCreate(const QString& firstArgument)
 
     FUi.Editors->PageControlScript->setCurrentIndex(0);
     setSplitterSecondHeight(FUi.Catalog->SplitterTables, 250);
-    // The editor and the results share the area 3:2 and keep that share as the window
-    // grows; left to their size hints the results got a strip of a few rows.
-    FUi.Editors->SplitterSql->setStretchFactor(0, 3);
-    FUi.Editors->SplitterSql->setStretchFactor(1, 2);
-    FUi.Editors->SplitterSql->setSizes({300, 200});
     FUi.Catalog->PageControlTables->setCurrentIndex(0);
     FUi.Catalog->PageControlPrincipal->setCurrentIndex(0);
     FUi.Editors->PageControlScript->setTabVisible(

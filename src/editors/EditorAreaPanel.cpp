@@ -72,6 +72,11 @@ EditorAreaPanel::EditorAreaPanel(QWidget* parent) : QWidget(parent)
 void EditorAreaPanel::placeResults(QWidget* results)
 {
     SplitterSql->addWidget(results);
+    // The editor and the results share the area 3:2 and keep that share as the window
+    // grows; left to their size hints the results got a strip of a few rows.
+    SplitterSql->setStretchFactor(0, 3);
+    SplitterSql->setStretchFactor(1, 2);
+    SplitterSql->setSizes({300, 200});
 }
 
 void EditorAreaPanel::fill(EditorsView& view) const
